@@ -1,0 +1,1 @@
+// An otherwise empty library still needs one translation unit.

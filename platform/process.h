@@ -1,0 +1,13 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Windows program names ("Sabrel.exe") map to the same name without ".exe".
+// A program is found in the program folder first, then on PATH, never in the
+// current folder, and is started with an argument list, never through a shell.
+
+std::optional<std::string> FindProgram(std::string_view windowsName);
+// Starts the program detached; false when it is not found or cannot start.
+bool StartProgram(std::string_view windowsName, const std::vector<std::string>& args = {});
