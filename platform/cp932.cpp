@@ -16,38 +16,33 @@ template <typename Out>
 void Decode(std::string_view in, Out out)
 {
     const Cp932Tables& t = Cp932Tables::Get();
-    const size_t n = in.size();
-    for (size_t i = 0; i < n;) {
-        const unsigned char b = static_cast<unsigned char>(in[i]);
-        if (b < 0x80) {
-            out(char16_t(b));
-            ++i;
-            continue;
-        }
-        const uint16_t v = t.single[b];
-        if (v != Cp932Tables::kLead) {
-            out(char16_t(v == Cp932Tables::kNone ? kEscapeBase + b : v));
-            ++i;
-            continue;
-        }
-        if (i + 1 < n) {
-            const unsigned char trail = static_cast<unsigned char>(in[i + 1]);
-            const uint16_t w = t.pair[Cp932Tables::LeadIndex(b) * 256 + trail];
+    const uint16_t* const single = t.single;
+    const uint16_t* const pair = t.pair;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(in.data());
+    const unsigned char* const end = p + in.size();
+    while (p < end) {
+        const unsigned char b = *p++;
+        const uint16_t v = single[b];
+        if (v < Cp932Tables::kNone) {
+            out(char16_t(v));
+        } else if (v == Cp932Tables::kNone) {
+            out(char16_t(kEscapeBase + b));
+        } else if (p == end) {
+            out(char16_t(kEscapeBase + b));  // a lead byte at the end
+        } else {
+            const unsigned char trail = *p;
+            const uint16_t w = pair[Cp932Tables::LeadIndex(b) * 256 + trail];
             if (w != Cp932Tables::kNone) {
                 out(char16_t(w));
-                i += 2;
-                continue;
+                ++p;
+            } else {
+                out(char16_t(kEscapeBase + b));
+                if (trail >= 0x80) {
+                    out(char16_t(kEscapeBase + trail));
+                    ++p;
+                }
             }
-            out(char16_t(kEscapeBase + b));
-            ++i;
-            if (trail >= 0x80) {
-                out(char16_t(kEscapeBase + trail));
-                ++i;
-            }
-            continue;
         }
-        out(char16_t(kEscapeBase + b));
-        ++i;
     }
 }
 
