@@ -1,6 +1,7 @@
 #include "platform/paths.h"
 
 #include "platform/cp932.h"
+#include "platform/mbcs.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -111,10 +112,12 @@ std::string HomeFolder()
 
 std::string StoredToNativePath(std::string_view stored)
 {
-    // In UTF-8 a byte 0x5C is always '\' itself, never part of a character.
-    std::string native = Cp932ToUtf8(stored);
-    std::replace(native.begin(), native.end(), '\\', '/');
-    return native;
+    // Separators are found by characters: a trail byte may equal '\'.
+    std::string slashed(stored);
+    for (size_t i = 0; i < slashed.size(); i += CharLengthAt(slashed, i))
+        if (slashed[i] == '\\')
+            slashed[i] = '/';
+    return Cp932ToUtf8(slashed);
 }
 
 std::string NativeToStoredPath(std::string_view native)

@@ -75,6 +75,10 @@ TEST(Paths, StoredAndNativeForms)
     EXPECT_EQ(StoredToNativePath("map\\sub\\a.rxf"), "map/sub/a.rxf");
     EXPECT_EQ(StoredToNativePath("map/sub\\a.rxf"), "map/sub/a.rxf");
     EXPECT_EQ(NativeToStoredPath("map/sub/a.rxf"), "map\\sub\\a.rxf");
+    // Trail bytes 0x5C of "表" (95 5C) and "ソ" (83 5C) are not separators.
+    EXPECT_EQ(StoredToNativePath("\x95\x5c\\\x83\x5c.rxf"), "表/ソ.rxf");
+    EXPECT_EQ(NativeToStoredPath("表/ソ.rxf"), "\x95\x5c\\\x83\x5c.rxf");
+    EXPECT_EQ(StoredToNativePath("\\map\\"), "/map/");
 }
 
 TEST(Paths, JoinPathUsesOneSeparator)
