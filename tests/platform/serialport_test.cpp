@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -79,8 +80,10 @@ TEST_F(SerialPortOnPty, SecondOpenIsRefusedUntilTheFirstCloses)
     // Refused before touching the line: the first open's speed stands.
     const termios t = Settings();
     EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B4800));
-    // The same device under another name is the same device.
-    ScopedEnv com2("PLENNA_COM2", pty.SlavePath());
+    // The same device under another path is the same device.
+    TempFolder folder;
+    ASSERT_EQ(symlink(pty.SlavePath().c_str(), folder.File("gps").c_str()), 0);
+    ScopedEnv com2("PLENNA_COM2", folder.File("gps"));
     EXPECT_FALSE(second.Open("COM2", 4800));
 
     port.Close();
