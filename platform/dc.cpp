@@ -85,9 +85,9 @@ bool CDC::DeleteDC()
 void CDC::Flush()
 {
     EndImagePainter();
-    if (m_monoSelected && m_bitmapObject) {
+    if (m_monoSelected && m_bitmapImage) {
         // White stays bit 1, every other colour becomes bit 0.
-        QImage& mono = m_bitmapObject->Image();
+        QImage& mono = *m_bitmapImage;
         for (int y = 0; y < m_monoWork.height(); ++y) {
             const auto* line = reinterpret_cast<const QRgb*>(m_monoWork.constScanLine(y));
             for (int x = 0; x < m_monoWork.width(); ++x)
@@ -107,10 +107,11 @@ void CDC::EndImagePainter()
 
 void CDC::ReleaseBitmap()
 {
-    if (!m_bitmapObject)
+    if (!m_bitmapImage)
         return;
     Flush();
     m_bitmapObject = nullptr;
+    m_bitmapImage.reset();
     m_monoSelected = false;
     m_monoWork = QImage();
     m_image = nullptr;
@@ -243,7 +244,8 @@ CBitmap* CDC::SelectObject(CBitmap* bitmap)
     EndImagePainter();
     ReleaseBitmap();
     m_bitmapObject = bitmap;
-    QImage& image = bitmap->Image();
+    m_bitmapImage = bitmap->SharedImage();
+    QImage& image = *m_bitmapImage;
     if (bitmap->IsMonochrome()) {
         m_monoSelected = true;
         m_monoWork = image.convertToFormat(QImage::Format_RGB32);

@@ -353,7 +353,8 @@ private:
     std::unique_ptr<QPainter> m_ownPainter;
     bool m_external = false;
     QImage* m_image = nullptr;
-    CBitmap* m_bitmapObject = nullptr;
+    CBitmap* m_bitmapObject = nullptr;  // only compared and handed back
+    std::shared_ptr<QImage> m_bitmapImage;
     QImage m_monoWork;
     bool m_monoSelected = false;
     bool m_rasterEngine = false;

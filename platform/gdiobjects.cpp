@@ -100,7 +100,7 @@ bool CBitmap::CreateBitmap(int width, int height, unsigned planes, unsigned bits
             for (int y = 0; y < height; ++y)
                 std::memcpy(image.scanLine(y), src + static_cast<size_t>(y) * rowBytes, copy);
         }
-        m_image = image;
+        m_image = std::make_shared<QImage>(image);
         return true;
     }
     if (bitsPerPixel == 32) {
@@ -114,7 +114,7 @@ bool CBitmap::CreateBitmap(int width, int height, unsigned planes, unsigned bits
                     line[x] = qRgb(row[x * 4 + 2], row[x * 4 + 1], row[x * 4]);
             }
         }
-        m_image = image;
+        m_image = std::make_shared<QImage>(image);
         return true;
     }
     return false;
@@ -128,7 +128,7 @@ bool CBitmap::CreateCompatibleBitmap(CDC* /*dc*/, int width, int height)
     if (image.isNull())
         return false;
     image.fill(0xFFFFFFFFu);
-    m_image = image;
+    m_image = std::make_shared<QImage>(image);
     return true;
 }
 
@@ -145,23 +145,37 @@ bool CBitmap::CreateFromImage(const QImage& image)
         } else {
             mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
         }
-        m_image = mono;
+        m_image = std::make_shared<QImage>(mono);
         return true;
     }
-    m_image = image.convertToFormat(QImage::Format_RGB32);
-    return !m_image.isNull();
+    m_image = std::make_shared<QImage>(image.convertToFormat(QImage::Format_RGB32));
+    return !m_image->isNull();
+}
+
+const QImage& CBitmap::Image() const
+{
+    static const QImage none;
+    return m_image ? *m_image : none;
+}
+
+QImage& CBitmap::Image()
+{
+    if (!m_image)
+        m_image = std::make_shared<QImage>();
+    return *m_image;
 }
 
 int CBitmap::GetBitmap(BITMAP* info) const
 {
-    if (!info || m_image.isNull())
+    const QImage& image = Image();
+    if (!info || image.isNull())
         return 0;
     info->bmType = 0;
-    info->bmWidth = m_image.width();
-    info->bmHeight = m_image.height();
+    info->bmWidth = image.width();
+    info->bmHeight = image.height();
     info->bmPlanes = 1;
     info->bmBitsPixel = IsMonochrome() ? 1 : 32;
-    info->bmWidthBytes = IsMonochrome() ? ((m_image.width() + 15) / 16) * 2 : m_image.width() * 4;
+    info->bmWidthBytes = IsMonochrome() ? ((image.width() + 15) / 16) * 2 : image.width() * 4;
     return static_cast<int>(sizeof(BITMAP));
 }
 
