@@ -7,8 +7,6 @@
 #include <QProcess>
 #include <QStringList>
 
-#include <cstdlib>
-
 #include "platform/compoundfilecheck.h"
 #include "platform/files.h"
 #include "tests/support/tempfolder.h"
@@ -18,14 +16,16 @@ namespace {
 // Runs the olefile helper; its standard output, or "" when it failed.
 std::string OleTool(const char* mode, const std::string& path)
 {
-    const char* source = std::getenv("PLENNA_SOURCE_DIR");
-    if (!source)
-        return "";
+    // The helper lies beside this file.
+    std::string script = __FILE__;
+    script = script.substr(0, script.rfind('/') + 1) + "olefile_tool.py";
     QProcess process;
-    process.start("/usr/bin/python3",
-                  {QString::fromUtf8(source) + "/tests/platform/olefile_tool.py", mode, QString::fromStdString(path)});
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start("/usr/bin/python3", {QString::fromStdString(script), mode, QString::fromStdString(path)});
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        ADD_FAILURE() << "olefile helper: " << process.errorString().toStdString() << " exit " << process.exitCode();
         return "";
+    }
     return process.readAllStandardOutput().toStdString();
 }
 
