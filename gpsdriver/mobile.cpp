@@ -38,6 +38,24 @@ std::string HourMinute(Time32 t)
 
 }  // namespace
 
+IMPLEMENT_SERIAL(CMobile, CObject, 0)
+
+void CMobile::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << number << name << phone << statusText << fixedCallTime << static_cast<uint32_t>(noPolling ? 1 : 0);
+        return;
+    }
+    uint32_t flags = 0;
+    ar >> number >> name >> phone >> statusText >> fixedCallTime >> flags;
+    statusText.clear();
+    noPolling = (flags & 1) ? 1 : 0;
+    clientId = 0;
+    nextCallTime = kNoTime;
+    lastCommTime = kNoTime;
+    RemoveAllPoints();
+}
+
 void CMobile::SetLatestPoint(const CTrackPoint& point)
 {
     if (points_.empty())

@@ -5,10 +5,15 @@
 
 #include "gpsdriver/gpsrecord.h"
 #include "gpsdriver/trackpoint.h"
+#include "platform/archive.h"
+#include "platform/object.h"
 
 // A remote mobile unit: the moving object the main program sent, with the
-// phone number the modem dials and its records carry as unit id.
-class CMobile {
+// phone number the modem dials and its records carry as unit id. Archived
+// as "CMobile", schema 0, in the list file.
+class CMobile : public CObject {
+    DECLARE_SERIAL(CMobile)
+
 public:
     static constexpr uint16_t kNoTime = 0xFFFF;  // minute-of-day fields: none
 
@@ -21,6 +26,10 @@ public:
     uint16_t nextCallTime = kNoTime;
     uint16_t lastCommTime = kNoTime;
     int noPolling = 0;
+
+    // number, name, phone, status text, fixed call time, flags (bit 0: no
+    // polling). Loading starts everything else as for a new unit.
+    void Serialize(CArchive& ar) override;
 
     int GetPointCount() const { return static_cast<int>(points_.size()); }
     void RemoveAllPoints() { points_.clear(); }
