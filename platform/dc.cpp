@@ -55,7 +55,12 @@ void CDC::Init()
     m_state = State();
     SelectStockObject(BLACK_PEN);
     SelectStockObject(WHITE_BRUSH);
-    SelectStockObject(SYSTEM_FONT);
+    // The system font stays unresolved until text needs it.
+}
+
+CFont* CDC::GetCurrentFont() const
+{
+    return m_state.fontObject ? m_state.fontObject : static_cast<CFont*>(GetStockObject(SYSTEM_FONT));
 }
 
 bool CDC::CreateCompatibleDC(CDC* dc)
@@ -230,7 +235,7 @@ CFont* CDC::SelectObject(CFont* font)
 {
     if (!font || !font->IsCreated())
         return nullptr;
-    CFont* old = m_state.fontObject;
+    CFont* old = GetCurrentFont();
     m_state.fontObject = font;
     m_state.font = font->Resolved();
     return old;

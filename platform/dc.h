@@ -181,7 +181,7 @@ public:
     CGdiObject* SelectStockObject(int index);
     CPen* GetCurrentPen() const { return m_state.penObject; }
     CBrush* GetCurrentBrush() const { return m_state.brushObject; }
-    CFont* GetCurrentFont() const { return m_state.fontObject; }
+    CFont* GetCurrentFont() const;
     CBitmap* GetCurrentBitmap() const { return m_bitmapObject; }
 
     // Attributes; each setter returns the previous value.
@@ -328,6 +328,9 @@ private:
     QPoint Dev(int x, int y) const;
     QPoint Dev(CPoint p) const { return Dev(p.x, p.y); }
     bool CanCombine() const;
+    // Pixels can be written straight into the image the context paints on.
+    bool DirectPixels() const;
+    bool PlainCopy() const { return m_state.rop2 == R2_COPYPEN; }
     std::vector<dcraster::Pass> Passes(int rop2) const;
     // Pixels no other pixel of the figure repeats, through the raster operation.
     void PointsRop(const std::vector<QPoint>& points, COLORREF color);
