@@ -12,6 +12,9 @@
 QString Cp932ToQString(std::string_view cp932);
 std::string QStringToCp932(const QString& text);
 
+// A byte that does not decode is written as itself (not valid UTF-8, as
+// Python's surrogateescape writes file names); Utf8ToCp932 keeps any byte that
+// is not valid UTF-8 as it is, so such bytes survive the round trip too.
 std::string Cp932ToUtf8(std::string_view cp932);
 // Characters CP932 cannot hold become '?'; *lossless (when given) tells whether any did.
 std::string Utf8ToCp932(std::string_view utf8, bool* lossless = nullptr);
