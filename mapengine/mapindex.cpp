@@ -181,7 +181,6 @@ void CMapIndex::Close()
     }
     cells_.clear();
     cells_.shrink_to_fit();
-    drawnCells_.clear();
     cellCount_ = 0;
 }
 

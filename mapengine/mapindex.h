@@ -84,5 +84,4 @@ private:
     const uint8_t* views_[kDataLevels] = {};
     uint32_t sizes_[kDataLevels] = {};
     MappedFile files_[kDataLevels];
-    std::vector<const MapMeshCell*> drawnCells_;
 };
