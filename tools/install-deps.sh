@@ -12,6 +12,7 @@ packages=(
   dbus dbus-x11
   python3 python3-olefile
   libgif-dev proj-bin
+  locales  # locale sources: tests build a comma-decimal locale with localedef
 )
 
 missing=()

@@ -1,0 +1,10 @@
+#pragma once
+#include <functional>
+
+// A "posted" call: queued behind everything already waiting in the event
+// loop and run in the order posted. A "sent" call is simply a direct call.
+void PostCall(std::function<void()> call);
+
+// Runs every posted call (and other posted events) now; for tests and for
+// the end of the program.
+void RunPostedCalls();
