@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
+#include "mapengine/dialogs/loadprogressdlg.h"
 #include "mapengine/styletable.h"
 #include "platform/cp932.h"
 #include "platform/paths.h"
@@ -62,23 +64,36 @@ CMapIndex::CMapIndex() : dataLevel_(TheStyleTable().GetDataLevel()) {}
 
 CMapIndex::~CMapIndex() { Close(); }
 
+int CMapIndex::LoadMapped(const std::string& path) { return ReadIndex(path, true, nullptr, true); }
+
+int CMapIndex::Load(const std::string& path)
+{
+    const int result = ReadIndex(path, false, nullptr, true);
+    return result > 0 ? 1 : 0;
+}
+
 int CMapIndex::LoadMapped(const std::string& path, LoadProgress* progress)
 {
-    return ReadIndex(path, true, progress);
+    return ReadIndex(path, true, progress, false);
 }
 
 int CMapIndex::Load(const std::string& path, LoadProgress* progress)
 {
-    const int result = ReadIndex(path, false, progress);
+    const int result = ReadIndex(path, false, progress, false);
     return result > 0 ? 1 : 0;
 }
 
-int CMapIndex::ReadIndex(const std::string& path, bool mapMeshFiles, LoadProgress* progress)
+int CMapIndex::ReadIndex(const std::string& path, bool mapMeshFiles, LoadProgress* progress, bool showWindow)
 {
     Close();
     MappedFile index;
     if (!index.Open(FindPathNoCase(path).value_or(path)))
         return -1;
+    std::unique_ptr<CLoadProgressDlg> window;
+    if (showWindow) {
+        window = std::make_unique<CLoadProgressDlg>();
+        progress = window.get();
+    }
     if (!index.Contains(0, kMapIndexHeaderSize))
         return 0;
     const MapIndexHeader header = DecodeMapIndexHeader(index.Data());

@@ -37,10 +37,13 @@ public:
 
     // Reads the index and maps its mesh files: the cell count; 0 for an index
     // that holds no usable grid; -1 when it cannot be opened.
-    int LoadMapped(const std::string& path, LoadProgress* progress = nullptr);
+    // Without a progress argument a progress window is shown; null shows nothing.
+    int LoadMapped(const std::string& path);
+    int LoadMapped(const std::string& path, LoadProgress* progress);
     // Reads the index only, for its bounds and pixel extent: 1 on success,
     // 0 when it cannot be opened or holds no usable grid.
-    int Load(const std::string& path, LoadProgress* progress = nullptr);
+    int Load(const std::string& path);
+    int Load(const std::string& path, LoadProgress* progress);
     void Close();
     bool IsLoaded() const { return cellCount_ >= 1 && !cells_.empty(); }
 
@@ -71,7 +74,7 @@ public:
     uint32_t GetViewSize(int level) const { return sizes_[level]; }
 
 private:
-    int ReadIndex(const std::string& path, bool mapMeshFiles, LoadProgress* progress);
+    int ReadIndex(const std::string& path, bool mapMeshFiles, LoadProgress* progress, bool showWindow);
 
     int indexFormat_ = 0;
     CRect bounds_;
