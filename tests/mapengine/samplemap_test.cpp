@@ -78,7 +78,7 @@ TEST_F(SampleMap, SeaAndLandLieWhereTheyAre)
     } places[] = {
         {"Tokyo Bay", 139.80, 35.45, false},    {"inland Saitama", 139.40, 36.00, true},
         {"Sagami Bay", 139.35, 35.15, false},   {"Chiba", 140.20, 35.50, true},
-        {"Lake Biwa's shore, Shiga", 136.20, 35.10, true}, {"Sea of Japan off Niigata", 138.50, 38.20, false},
+        {"Lake Biwa's shore, Shiga", 136.20, 35.10, true}, {"Sea of Japan off Niigata", 138.00, 38.80, false},
         {"Sapporo", 141.35, 43.06, true},       {"Pacific off Shikoku", 134.00, 32.50, false},
     };
     for (int level : {0, 3, 8}) {
