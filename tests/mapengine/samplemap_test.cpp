@@ -108,8 +108,6 @@ TEST_F(SampleMap, PrefectureNamesAndBoundariesAreDrawn)
             for (const char* name : {"東京都", "埼玉県", "千葉県", "神奈川県", "群馬県", "栃木県", "茨城県", "山梨県"})
                 EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
         }
-        if (level == 0)
-            image.save("/tmp/samplemap_level0.png");
         // The label text is there in pixels too: black pixels on the map.
         const int black = [&] {
             int n = 0;
