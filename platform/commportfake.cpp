@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
-CommPortFake::CommPortFake(const Clock& clock) : clock_(clock) {}
+uint32_t CommPortFake::Tick() const
+{
+    return (clock_ ? *clock_ : TheClock()).TickCount();
+}
 
 bool CommPortFake::Open(std::string_view name, int baud)
 {
@@ -46,7 +49,7 @@ size_t CommPortFake::Write(std::string_view data)
 {
     if (!open_ || data.empty())
         return 0;
-    writes_.push_back({clock_.TickCount(), std::string(data)});
+    writes_.push_back({Tick(), std::string(data)});
     output_ += data;
     return data.size();
 }
@@ -56,7 +59,7 @@ bool CommPortFake::SetDtr(bool on)
     if (!open_)
         return false;
     dtr_ = on;
-    dtrChanges_.push_back({clock_.TickCount(), on});
+    dtrChanges_.push_back({Tick(), on});
     return true;
 }
 

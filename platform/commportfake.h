@@ -22,7 +22,10 @@ public:
         std::string bytes;
     };
 
-    explicit CommPortFake(const Clock& clock);
+    // Stamps with the installed clock (TheClock()) at each change, or with
+    // the given one.
+    CommPortFake() = default;
+    explicit CommPortFake(const Clock& clock) : clock_(&clock) {}
 
     bool Open(std::string_view name, int baud) override;
     void Close() override;
@@ -49,7 +52,9 @@ public:
     std::string TakeOutput();
 
 private:
-    const Clock& clock_;
+    uint32_t Tick() const;
+
+    const Clock* clock_ = nullptr;
     bool open_ = false;
     bool openFails_ = false;
     bool dtr_ = false;

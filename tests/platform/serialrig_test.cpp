@@ -217,4 +217,19 @@ TEST(SerialRigOnFake, DroppingDtrHangsUpAndIsRecordedWithItsTicks)
     EXPECT_FALSE(port.Open("COM2", 38400));
 }
 
+TEST(SerialRigOnFake, FakeWithoutAClockFollowsTheInstalledOne)
+{
+    CommPortFake port;
+    ManualClock clock(0, 42);
+    ScopedClock installed(clock);
+    ASSERT_TRUE(port.Open("COM1", 4800));
+    port.SetDtr(false);
+    clock.Advance(500);
+    port.Write("+++");
+    ASSERT_EQ(port.DtrChanges().size(), 1u);
+    EXPECT_EQ(port.DtrChanges()[0].tick, 42u);
+    ASSERT_EQ(port.Writes().size(), 1u);
+    EXPECT_EQ(port.Writes()[0].tick, 542u);
+}
+
 }  // namespace

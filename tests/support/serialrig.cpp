@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/commportfake.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -97,7 +98,8 @@ std::string PtyPair::Receive()
 
 void PtyPair::Send(std::string_view bytes)
 {
-    unsent_ += bytes;
+    Flush();
+    unsent_ += bytes.substr(0, kUnsentMax - std::min(kUnsentMax, unsent_.size()));
     Flush();
 }
 

@@ -44,8 +44,11 @@ public:
     bool LineSettings(termios& out) const;
 
     std::string Receive() override;
-    // Bytes the terminal cannot take yet are kept and written on the next call.
+    // Bytes the terminal cannot take yet are kept, up to kUnsentMax, and
+    // written on the next call; beyond that they are lost, as on a line
+    // that nobody reads.
     void Send(std::string_view bytes) override;
+    static constexpr size_t kUnsentMax = 65536;
     size_t Unsent() const { return unsent_.size(); }
 
 private:
