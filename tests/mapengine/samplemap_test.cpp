@@ -3,7 +3,6 @@
 
 #include <QImage>
 #include <algorithm>
-#include <cstdlib>
 
 #include "mapengine/mapindex.h"
 #include "mapengine/styletable.h"
@@ -14,14 +13,21 @@ namespace {
 
 constexpr int32_t kPerDegree = 360000;
 
+// The source tree: three folders above this file (tests/mapengine/).
+std::string SourceRoot()
+{
+    std::string path = __FILE__;
+    for (int i = 0; i < 3; ++i)
+        path = path.substr(0, path.find_last_of('/'));
+    return path;
+}
+
 class SampleMap : public ::testing::Test {
 protected:
     void SetUp() override
     {
         SetTheStyleTable(&styles);
-        const char* source = std::getenv("PLENNA_SOURCE_DIR");
-        ASSERT_NE(source, nullptr);
-        ASSERT_GT(index.LoadMapped(std::string(source) + "/data/program/map/日本全図.mix", nullptr), 1000);
+        ASSERT_GT(index.LoadMapped(SourceRoot() + "/data/program/map/日本全図.mix", nullptr), 1000);
     }
     void TearDown() override { SetTheStyleTable(nullptr); }
 
