@@ -132,18 +132,21 @@ struct DrawRecord {
 // than a pixel are solid with round caps and joins. Antialiasing is off.
 // Raster operations apply to pens, brushes and blits, never to text.
 //
-// Raster operations need a raster paint engine: a QImage target always has
-// one, and so does a widget's painter on the usual backing stores. A paint
-// handler that wants to be independent of the backing store draws into an
-// image of the paint rectangle and copies it:
-//     QImage band(rect.size(), QImage::Format_RGB32);
+// In a widget's paint event:
+//     QPainter painter(this);
+//     CDC dc(painter, CRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1});  // r = event->rect()
+// gives the clip box of the paint. Raster operations need a raster paint
+// engine: a QImage target always has one, and so does a widget's painter on
+// the usual backing stores. A paint handler that wants to be independent of
+// the backing store (or draws a map off-screen) paints an image of the clip box:
+//     QImage band(r.size(), QImage::Format_RGB32);
 //     CDC dc(band);
-//     dc.SetViewportOrg(-rect.left(), -rect.top());   // client coordinates
-//     dc.SetClipBox(...)                              // the paint rectangle
-//     ...draw...; dc.Flush(); painter.drawImage(rect.topLeft(), band);
-// With an engine that cannot combine pixels (printer, PDF), operations other
+//     dc.SetViewportOrg(-r.left(), -r.top());   // client coordinates
+//     ...draw...; dc.Flush(); painter.drawImage(r.topLeft(), band);
+// With an engine that cannot combine pixels (printer, PDF) operations other
 // than R2_COPYPEN and SRCCOPY draw as copies: printing composes such parts in
-// image bands at printer resolution.
+// image bands at printer resolution (CDC over the band with SetPrinting(true)
+// and SetDeviceDpi of the printer) and draws text and frames on the printer.
 class CDC {
 public:
     // A measuring context without a target.
