@@ -142,11 +142,9 @@ HDDEDATA DdeClientTransaction(const void* data, uint32_t size, HCONV conv, HSZ i
 // acknowledged keeps only the newest value and sends it after the acknowledgement.
 bool DdePostAdvise(uint32_t inst, HSZ topic, HSZ item);
 
-// Work that a callback hands on. Posted work runs later from the event loop, in
-// the order posted, after the current callback has returned and its
-// acknowledgement was sent. Sent work is an ordinary call, done before the
-// acknowledgement.
-void DdePostWork(std::function<void()> work);
+// Work that a callback hands on to a window: posted work is PostCall
+// (platform/postcall.h), run from the event loop after the callback has returned
+// and its acknowledgement was sent; sent work is a direct call, done before.
 
 namespace dde_detail {
 // The user whose programs may reach this process's instances (this process's own

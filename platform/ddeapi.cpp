@@ -238,8 +238,11 @@ HDDEDATA DdeClientTransaction(const void* data, uint32_t size, HCONV conv, HSZ i
     if (result)
         *result = 0;
     CDdeInstance* instance = DdeFindConversationOwner(conv);
-    if (!instance)
+    if (!instance) {
+        if (CDdeInstance* ended = DdeFindInstance(ConversationInstance(conv)))
+            ended->SetError(DMLERR_NO_CONV_ESTABLISHED);
         return 0;
+    }
     std::string bytes;
     if (data && size)
         bytes.assign(static_cast<const char*>(data), size);
@@ -256,10 +259,4 @@ bool DdePostAdvise(uint32_t inst, HSZ topic, HSZ item)
     if (!instance || !topicText || !itemText)
         return false;
     return instance->PostAdvise(*topicText, *itemText);
-}
-
-void DdePostWork(std::function<void()> work)
-{
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
 }

@@ -24,6 +24,12 @@ std::map<HDDEDATA, DataBlock>& Data()
     return table;
 }
 
+std::map<HCONV, uint32_t>& Conversations()
+{
+    static std::map<HCONV, uint32_t> table;
+    return table;
+}
+
 HSZ nextString = 1;
 // Data handles start above every result code a callback returns (DDE_FACK, TRUE, ...).
 HDDEDATA nextData = 0x10000;
@@ -83,9 +89,16 @@ bool ReleaseData(HDDEDATA data)
     return Data().erase(data) > 0;
 }
 
-HCONV NewConversationHandle()
+HCONV NewConversationHandle(uint32_t inst)
 {
+    Conversations()[nextConv] = inst;
     return nextConv++;
+}
+
+uint32_t ConversationInstance(HCONV conv)
+{
+    auto it = Conversations().find(conv);
+    return it == Conversations().end() ? 0 : it->second;
 }
 
 std::optional<std::string> WireText(std::string_view bytes)

@@ -24,7 +24,9 @@ HDDEDATA NewData(std::string bytes, uint32_t fmt, HSZ item);
 const DataBlock* DataOf(HDDEDATA data);
 bool ReleaseData(HDDEDATA data);
 
-HCONV NewConversationHandle();
+// Conversation handles remember their instance, also after the conversation ended.
+HCONV NewConversationHandle(uint32_t inst);
+uint32_t ConversationInstance(HCONV conv);
 
 // A text as it may travel: at most 256 bytes including the NUL. A text without
 // NUL gets one when there is room; nullopt when it does not fit.

@@ -309,7 +309,7 @@ HCONV CDdeInstance::ConnectTo(const std::string& service, const std::string& top
     for (const QString& owner : owners.arguments().value(0).toStringList()) {
         if (IsOwnProcess(owner) || !senders_->Trusted(owner))
             continue;
-        const HCONV handle = NewConversationHandle();
+        const HCONV handle = NewConversationHandle(id_);
         QDBusMessage call = NewCall(owner, QStringLiteral("Connect"));
         call << Bytes(service) << Bytes(topic) << uint(handle);
         QDBusPendingCall pending = connection_.asyncCall(call, BusTimeout(kConnectTimeoutMs));
@@ -382,7 +382,7 @@ uint CDdeInstance::Connect(const QByteArray& service, const QByteArray& topic, u
     const QString peer = message().service();
     if (!Call(XTYP_CONNECT, 0, 0, topicText, serviceText, 0, 0, 0) || !open_)
         return 0;
-    const HCONV handle = NewConversationHandle();
+    const HCONV handle = NewConversationHandle(id_);
     Conversation conversation;
     conversation.handle = handle;
     conversation.peer = peer;

@@ -1,5 +1,11 @@
 #include "tests/support/privatebus.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcessEnvironment>
+#include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -110,4 +116,193 @@ bool PrivateBus::Running()
 const std::string& PrivateBus::Address()
 {
     return address;
+}
+
+bool PumpUntil(const std::function<bool()>& done, int safetyMs)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!done()) {
+        if (elapsed.elapsed() > safetyMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+BusPeer::BusPeer(const std::vector<std::string>& script, const std::vector<std::string>& environment)
+{
+    const char* build = getenv("PLENNA_BUILD_DIR");
+    const QString program = QString::fromUtf8(build ? build : ".") + "/tools/bin/ddepeer";
+    QStringList args;
+    for (const std::string& line : script)
+        args << QString::fromStdString(line);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const std::string& assignment : environment) {
+        const size_t eq = assignment.find('=');
+        env.insert(QString::fromStdString(assignment.substr(0, eq)),
+                   QString::fromStdString(assignment.substr(eq + 1)));
+    }
+    process_.setProcessEnvironment(env);
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QObject::connect(&process_, &QProcess::readyReadStandardOutput, [this] { Read(); });
+    process_.start(program, args);
+    // "ready" follows the script's own lines; they stay for Expect.
+    started_ = process_.waitForStarted(10000) && PumpUntil([this] {
+        return std::find(lines_.begin(), lines_.end(), "ready") != lines_.end() ||
+               process_.state() == QProcess::NotRunning;
+    }) && std::find(lines_.begin(), lines_.end(), "ready") != lines_.end();
+}
+
+BusPeer::~BusPeer()
+{
+    Kill();
+}
+
+void BusPeer::Kill()
+{
+    if (process_.state() != QProcess::NotRunning) {
+        process_.kill();
+        process_.waitForFinished(10000);
+    }
+}
+
+void BusPeer::Read()
+{
+    while (process_.canReadLine()) {
+        QByteArray line = process_.readLine();
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        lines_.push_back(line.toStdString());
+    }
+}
+
+void BusPeer::Send(const std::string& utf8Line)
+{
+    process_.write(QByteArray::fromStdString(utf8Line + "\n"));
+    process_.waitForBytesWritten(1000);
+}
+
+bool BusPeer::Expect(const std::string& line, int safetyMs)
+{
+    size_t found = 0;
+    const bool ok = PumpUntil(
+        [&] {
+            for (size_t i = taken_; i < lines_.size(); ++i)
+                if (lines_[i] == line) {
+                    found = i;
+                    return true;
+                }
+            return process_.state() == QProcess::NotRunning && !process_.canReadLine();
+        },
+        safetyMs);
+    if (!ok || found < taken_ || found >= lines_.size() || lines_[found] != line) {
+        fprintf(stderr, "peer did not say \"%s\"; it said:\n", line.c_str());
+        for (size_t i = taken_; i < lines_.size(); ++i)
+            fprintf(stderr, "  %s\n", lines_[i].c_str());
+        fprintf(stderr, "  (state %d, exit %d, %s)\n", int(process_.state()), process_.exitCode(), process_.errorString().toUtf8().constData());
+        return false;
+    }
+    taken_ = found + 1;
+    return true;
+}
+
+bool BusPeer::Sync()
+{
+    const std::string mark = "sync-" + std::to_string(++marks_);
+    Send("echo " + mark);
+    return Expect(mark);
+}
+
+std::vector<std::string> BusPeer::Unread()
+{
+    while (process_.waitForReadyRead(0))
+        Read();
+    Read();
+    return std::vector<std::string>(lines_.begin() + static_cast<std::ptrdiff_t>(taken_), lines_.end());
+}
+
+const std::vector<std::string>& BusPeer::Lines()
+{
+    Read();
+    return lines_;
+}
+
+DdeRecorder::DdeRecorder(uint32_t flags)
+{
+    initResult = DdeInitialize(
+        &inst,
+        [this](uint32_t type, uint32_t fmt, HCONV conv, HSZ hsz1, HSZ hsz2, HDDEDATA data, uintptr_t,
+               uintptr_t) -> HDDEDATA {
+            DdeEvent event{type, fmt, conv, DdeQueryString(inst, hsz1), DdeQueryString(inst, hsz2),
+                           DdeDataText(data)};
+            events.push_back(event);
+            if (answer)
+                return answer(event);
+            switch (type) {
+            case XTYP_CONNECT: return 1;
+            case XTYP_EXECUTE:
+            case XTYP_POKE:
+            case XTYP_ADVDATA: return DDE_FACK;
+            default: return 0;
+            }
+        },
+        flags);
+}
+
+DdeRecorder::~DdeRecorder()
+{
+    for (HSZ hsz : strings_)
+        DdeFreeStringHandle(inst, hsz);
+    if (inst)
+        DdeUninitialize(inst);
+}
+
+HSZ DdeRecorder::Hsz(const std::string& cp932)
+{
+    const HSZ hsz = DdeCreateStringHandle(inst, cp932);
+    if (hsz)
+        strings_.push_back(hsz);
+    return hsz;
+}
+
+bool DdeRecorder::Register(const std::string& service)
+{
+    return DdeNameService(inst, Hsz(service), 0, DNS_REGISTER) != 0;
+}
+
+HCONV DdeRecorder::Connect(const std::string& service, const std::string& topic)
+{
+    return DdeConnect(inst, Hsz(service), Hsz(topic));
+}
+
+HDDEDATA DdeRecorder::Transact(HCONV conv, uint32_t type, const std::string& item, const std::string* text,
+                               uint32_t timeoutMs, uint32_t* status)
+{
+    return DdeClientTransaction(text ? text->c_str() : nullptr,
+                                text ? static_cast<uint32_t>(text->size() + 1) : 0, conv,
+                                item.empty() ? 0 : Hsz(item), DDE_CF_TEXT, type, timeoutMs, status);
+}
+
+std::vector<DdeEvent> DdeRecorder::Of(uint32_t type) const
+{
+    std::vector<DdeEvent> found;
+    for (const DdeEvent& event : events)
+        if (event.type == type)
+            found.push_back(event);
+    return found;
+}
+
+bool DdeRecorder::WaitFor(uint32_t type, const std::string& s1, int safetyMs)
+{
+    return PumpUntil(
+        [&] {
+            for (const DdeEvent& event : events)
+                if (event.type == type && (s1.empty() || event.s1 == s1))
+                    return true;
+            return false;
+        },
+        safetyMs);
 }

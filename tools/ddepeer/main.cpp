@@ -9,6 +9,8 @@
 //   ack KIND fack|busy|nack    the callback's result for execute, poke or advdata
 //   delay KIND MS              the callback of KIND sleeps MS before returning
 //   hook ITEM POSTITEM TEXT    a request of ITEM first posts POSTITEM with TEXT
+//   hold KIND                  the next callback of KIND prints "held KIND" and
+//                              returns only after a line "release" on stdin
 //   connect SERVICE TOPIC | disconnect
 //   execute TEXT | poke ITEM TEXT | request ITEM | advstart ITEM [noack] | advstop ITEM
 //   timeout MS                 time-out of the transactions above (default 3000)
@@ -50,7 +52,10 @@ struct Hook {
     std::string text;
 };
 std::map<std::string, Hook> hooks;
+std::map<std::string, bool> holds;
 std::string pendingInput;
+
+void ProcessBuffered();
 
 void Print(const std::string& cp932Line)
 {
@@ -65,8 +70,35 @@ std::string Str(HSZ hsz)
     return DdeQueryString(inst, hsz);
 }
 
+// Blocks until a line "release" arrives; other lines wait for their turn.
+void WaitRelease()
+{
+    for (;;) {
+        for (size_t start = 0, end; (end = pendingInput.find('\n', start)) != std::string::npos; start = end + 1) {
+            std::string line = pendingInput.substr(start, end - start);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line == "release") {
+                pendingInput.erase(start, end + 1 - start);
+                QTimer::singleShot(0, [] { ProcessBuffered(); });
+                return;
+            }
+        }
+        char buffer[4096];
+        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0)
+            return;
+        pendingInput.append(buffer, static_cast<size_t>(n));
+    }
+}
+
 void Pause(const std::string& kind)
 {
+    if (holds[kind]) {
+        holds[kind] = false;
+        Print("held " + kind);
+        WaitRelease();
+    }
     auto it = delays.find(kind);
     if (it != delays.end())
         std::this_thread::sleep_for(std::chrono::milliseconds(it->second));
@@ -265,6 +297,10 @@ void Run(const std::string& utf8Line)
         hooks[MbcsUpper(item)] = Hook{postItem, rest};
         return;
     }
+    if (command == "hold") {
+        holds[Word(rest)] = true;
+        return;
+    }
     if (command == "timeout") {
         timeoutMs = static_cast<uint32_t>(std::strtoul(Word(rest).c_str(), nullptr, 10));
         return;
@@ -325,6 +361,11 @@ void ReadInput()
         return;
     }
     pendingInput.append(buffer, static_cast<size_t>(n));
+    ProcessBuffered();
+}
+
+void ProcessBuffered()
+{
     for (size_t end; (end = pendingInput.find('\n')) != std::string::npos;) {
         std::string line = pendingInput.substr(0, end);
         pendingInput.erase(0, end + 1);
