@@ -113,8 +113,10 @@ TEST(DdeDispatch, TransactionsArrivingDuringASynchronousCallWaitUntilItEnds)
         dispatchedWhileWaiting = dispatchedWhileWaiting || waiting;
         return e.type == XTYP_ADVDATA ? DDE_FACK : 0;
     };
-    // Asked for "slow", the peer first advises "gpinfo" to us and then answers.
-    BusPeer peer({"register GPS", "serve GPS Position", "answer slow slowdata", "hook slow gpinfo pushed"});
+    // Asked for "slow", the peer first advises "gpinfo" to us and answers a
+    // moment later, so the advise is here well before the answer.
+    BusPeer peer({"register GPS", "serve GPS Position", "answer slow slowdata", "hook slow gpinfo pushed",
+                  "delay request 100"});
     const HCONV conv = dde.Connect("GPS", "Position");
     ASSERT_NE(conv, 0u);
     ASSERT_EQ(dde.Transact(conv, XTYP_ADVSTART | XTYPF_ACKREQ, "gpinfo", nullptr), 1u);

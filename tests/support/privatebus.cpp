@@ -154,6 +154,9 @@ BusPeer::BusPeer(const std::vector<std::string>& script, const std::vector<std::
         return std::find(lines_.begin(), lines_.end(), "ready") != lines_.end() ||
                process_.state() == QProcess::NotRunning;
     }) && std::find(lines_.begin(), lines_.end(), "ready") != lines_.end();
+    if (!started_)
+        fprintf(stderr, "peer %s did not start: %s\n", program.toUtf8().constData(),
+                process_.errorString().toUtf8().constData());
 }
 
 BusPeer::~BusPeer()
