@@ -134,8 +134,8 @@ bool PumpUntil(const std::function<bool()>& done, int safetyMs)
 
 BusPeer::BusPeer(const std::vector<std::string>& script, const std::vector<std::string>& environment)
 {
-    const char* build = getenv("PLENNA_BUILD_DIR");
-    const QString program = QString::fromUtf8(build ? build : ".") + "/tools/bin/ddepeer";
+    // Test programs live in <build>/tests, the peer in <build>/tools/bin.
+    const QString program = QCoreApplication::applicationDirPath() + "/../tools/bin/ddepeer";
     QStringList args;
     for (const std::string& line : script)
         args << QString::fromStdString(line);

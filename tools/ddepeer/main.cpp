@@ -377,6 +377,12 @@ void ProcessBuffered()
 
 }  // namespace
 
+// Read by the sanitizer runtimes of a sanitizer build.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\nleak:libdbus-1\nleak:libglib-2.0\nleak:libQt6Gui\nleak:libQt6Core\nleak:libQt6DBus\n";
+}
+
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
