@@ -194,6 +194,7 @@ PixelBuffer JpegToRgb(const std::string& fileName, uint32_t offset, int* width, 
     const int h = static_cast<int>(cinfo.output_height);
     if ((rep.expectWidth > 0 || rep.expectHeight > 0) && (w != rep.expectWidth || h != rep.expectHeight)) {
         rep.failed = true;
+        rep.missized = true;
         return nullptr;
     }
     PixelBuffer pixels = AllocPixels(PixelBytes(w, h, 3));

@@ -19,6 +19,7 @@ struct JpegReport {
     int expectHeight = 0;
     bool warned = false;   // the library warned (data ending early and the like)
     bool failed = false;   // no picture
+    bool missized = false; // refused for its size
     std::string message;   // the library's text of the warning or failure
 };
 
