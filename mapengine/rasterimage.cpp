@@ -3,6 +3,7 @@
 #include "mapengine/dibpalette.h"
 #include "mapengine/gifreader.h"
 #include "mapengine/jpegcodec.h"
+#include "mapengine/rastersize.h"
 #include "platform/dc.h"
 #include "platform/uiservices.h"
 
@@ -164,7 +165,7 @@ bool CRasterImage::ReadImageFileSize(const std::string& fileName)
 {
     if (EndsWith(fileName, ".SPG", ".spg")) {
         m_type = kSplitJpeg;
-        ReadSpgHeader(fileName);
+        ReadSpgHeader(fileName, true);
         if (m_tileCount <= 0) {
             m_tileCount = 0;
             return false;
@@ -177,7 +178,7 @@ bool CRasterImage::ReadImageFileSize(const std::string& fileName)
     }
     if (EndsWith(fileName, ".JPG", ".jpg")) {
         m_type = kJpeg;
-        return ReadJpegSize(fileName, &m_width, &m_height);
+        return ReadJpegSize(fileName, &m_width, &m_height, true);
     }
     if (EndsWith(fileName, ".GIF", ".gif")) {
         m_type = kGif;
@@ -275,4 +276,16 @@ COLORREF CRasterImage::GetPixelColor(int x, int y) const
     if (palette->GetPaletteEntries(index, 1, &entry) != 1)
         return 0;
     return RGB(entry.peRed, entry.peGreen, entry.peBlue);
+}
+
+bool ReadRasterImageSize(const std::string& path, int* width, int* height)
+{
+    CRasterImage image;
+    if (!image.ReadImageFileSize(path))
+        return false;
+    if (width)
+        *width = image.GetWidth();
+    if (height)
+        *height = image.GetHeight();
+    return true;
 }

@@ -44,7 +44,8 @@ public:
     int GetHeight() const;
     int GetType() const { return m_type; }
     const std::string& GetFileName() const { return m_fileName; }
-    // Kind and size from the file's header, without decoding; then GetWidth and GetHeight.
+    // Kind and size from the file's header, without decoding and without
+    // messages (the geo-reference asks while loading); then GetWidth and GetHeight.
     bool ReadImageFileSize(const std::string& fileName);
 
     // Draws the picture from the source point (picture pixels) into the
@@ -58,7 +59,8 @@ public:
     COLORREF GetPixelColor(int x, int y) const;
 
     // Split-JPEG files (splitjpeg.cpp).
-    void ReadSpgHeader(const std::string& fileName);
+    // Tile count 0 when the file is missing or damaged (the latter reported unless quiet).
+    void ReadSpgHeader(const std::string& fileName, bool quiet = false);
     // The tile's picture as bottom-up 24-bit DIB rows, or null (empty,
     // damaged or mis-sized stream). A damaged tile is reported once per load.
     PixelBuffer LoadSpgTile(int tile, bool grey);

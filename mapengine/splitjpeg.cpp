@@ -201,8 +201,12 @@ bool CRasterImage::SetTables(int count, int width, int height)
     return true;
 }
 
-void CRasterImage::ReadSpgHeader(const std::string& fileName)
+void CRasterImage::ReadSpgHeader(const std::string& fileName, bool quiet)
 {
+    auto ShowCorrupt = [quiet] {
+        if (!quiet)
+            ::ShowCorrupt();
+    };
     ReleaseTiles();
     m_spgWidth = m_spgHeight = 0;
     FileCloser file{std::fopen(fileName.c_str(), "rb")};
