@@ -28,6 +28,11 @@ CDC::CDC(QPainter& painter)
         m_paintClip = painter.clipBoundingRect().toAlignedRect();
     }
     m_rasterEngine = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
+    if (QPaintDevice* device = painter.device(); device && device->devType() == QInternal::Printer) {
+        m_printing = true;
+        m_dpiX = device->logicalDpiX();
+        m_dpiY = device->logicalDpiY();
+    }
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -272,8 +277,16 @@ CGdiObject* CDC::SelectObject(CGdiObject* object)
     case CGdiObject::Kind::Brush: return SelectObject(static_cast<CBrush*>(object));
     case CGdiObject::Kind::Font: return SelectObject(static_cast<CFont*>(object));
     case CGdiObject::Kind::Bitmap: return SelectObject(static_cast<CBitmap*>(object));
+    case CGdiObject::Kind::Palette: return SelectPalette(static_cast<CPalette*>(object), false);
     default: return nullptr;
     }
+}
+
+CPalette* CDC::SelectPalette(CPalette* palette, bool /*forceBackground*/)
+{
+    CPalette* old = m_paletteObject;
+    m_paletteObject = palette;
+    return old;
 }
 
 CGdiObject* CDC::SelectStockObject(int index)

@@ -5,6 +5,7 @@
 #include "platform/dcraster.h"
 #include "platform/font.h"
 #include "platform/gdidib.h"
+#include "platform/gdipalette.h"
 #include "platform/gdiicon.h"
 #include "platform/geometry.h"
 #include "platform/pen.h"
@@ -155,6 +156,7 @@ public:
     explicit CDC(QImage& image);
     // Draws with an active painter (a widget's paint, a printer, a PDF); its
     // clip bounding rectangle, when it clips, is the clip box of the paint.
+    // Over a printer the context is printing and has the printer's resolution.
     explicit CDC(QPainter& painter);
     CDC(QPainter& painter, const CRect& paintClip);
     virtual ~CDC();
@@ -182,6 +184,9 @@ public:
     CBitmap* SelectObject(CBitmap* bitmap);
     CGdiObject* SelectObject(CGdiObject* object);
     CGdiObject* SelectStockObject(int index);
+    // Palettes change no pixel on these true-colour targets.
+    CPalette* SelectPalette(CPalette* palette, bool forceBackground);
+    unsigned RealizePalette() { return 0; }
     CPen* GetCurrentPen() const { return m_state.penObject; }
     CBrush* GetCurrentBrush() const { return m_state.brushObject; }
     CFont* GetCurrentFont() const;
@@ -360,6 +365,7 @@ private:
     bool m_external = false;
     QImage* m_image = nullptr;
     CBitmap* m_bitmapObject = nullptr;  // only compared and handed back
+    CPalette* m_paletteObject = nullptr;
     std::shared_ptr<QImage> m_bitmapImage;
     QImage m_monoWork;
     bool m_monoSelected = false;

@@ -1,5 +1,4 @@
 #include "platform/dc.h"
-#include "platform/dcrecording.h"
 
 #include <algorithm>
 
@@ -317,12 +316,4 @@ bool CDC::DrawIconEx(int x, int y, const CIcon* icon, int width, int height)
     }
     p->restore();
     return true;
-}
-
-std::vector<std::string> CRecordingDC::Calls() const
-{
-    std::vector<std::string> calls;
-    for (const DrawRecord& r : m_records)
-        calls.push_back(r.call);
-    return calls;
 }
