@@ -2,24 +2,10 @@
 
 #include "platform/gdidib.h"
 
+#include <algorithm>
 #include <climits>
+#include <vector>
 #include <cstring>
-
-bool CPalette::CreatePalette(std::vector<PALETTEENTRY> entries)
-{
-    m_entries = std::move(entries);
-    m_created = true;
-    return true;
-}
-
-unsigned CPalette::GetPaletteEntries(unsigned start, unsigned count, PALETTEENTRY* entries) const
-{
-    if (!entries || start >= m_entries.size())
-        return 0;
-    const unsigned n = std::min<unsigned>(count, static_cast<unsigned>(m_entries.size()) - start);
-    std::memcpy(entries, m_entries.data() + start, n * sizeof(PALETTEENTRY));
-    return n;
-}
 
 namespace {
 
@@ -65,7 +51,7 @@ std::unique_ptr<CPalette> CreateDibPalette(const void* header, size_t bytes)
     const auto* p = static_cast<const uint8_t*>(header);
     if (Read32(p) != 40)
         return nullptr;
-    const size_t count = static_cast<size_t>(GetDibColorCount(header));
+    const size_t count = std::min<size_t>(static_cast<size_t>(GetDibColorCount(header)), 256);
     auto palette = std::make_unique<CPalette>();
     std::vector<PALETTEENTRY> entries;
     if (count) {
@@ -76,12 +62,12 @@ std::unique_ptr<CPalette> CreateDibPalette(const void* header, size_t bytes)
             const uint8_t* quad = p + 40 + 4 * i;  // blue, green, red, reserved
             entries[i] = {quad[2], quad[1], quad[0], 0};
         }
-        palette->CreatePalette(std::move(entries));
+        palette->CreatePalette(entries);
     } else if (Read16(p + 14) == 24) {
         entries.resize(256);
         for (int i = 0; i < 256; ++i)
             entries[i] = {uint8_t(32 * (i % 8)), uint8_t(32 * ((i / 8) % 8)), uint8_t(64 * (i / 64)), 0};
-        palette->CreatePalette(std::move(entries));
+        palette->CreatePalette(entries);
     }
     return palette;
 }

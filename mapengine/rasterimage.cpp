@@ -197,9 +197,17 @@ bool CRasterImage::StretchPicture(CDC* dc, int dstX, int dstY, int dstW, int dst
     if (m_type == kBmp) {
         if (!m_bmpValid)
             return false;
+        std::unique_ptr<CPalette> palette = CreateDibPalette(m_bmp.info, m_bmp.infoBytes);
+        CPalette* previous = nullptr;
+        if (palette) {
+            previous = dc->SelectPalette(palette.get(), false);
+            dc->RealizePalette();
+        }
         const int row = m_bmp.topDown ? srcY : m_bmp.height - srcH - srcY;
         dc->StretchDIBits(dstX, dstY, dstW, dstH, srcX, row, srcW, srcH, m_bmp.bits, m_bmp.bitsSize, &m_bmp.header,
                           m_bmp.colors, m_bmp.colorCount, DIB_RGB_COLORS, SRCCOPY);
+        if (palette)
+            dc->SelectPalette(previous, false);
         return true;
     }
     if (!m_pPixels)
@@ -272,9 +280,9 @@ COLORREF CRasterImage::GetPixelColor(int x, int y) const
     default:
         break;
     }
-    PALETTEENTRY entry;
-    if (palette->GetPaletteEntries(index, 1, &entry) != 1)
+    if (index >= palette->Entries().size())
         return 0;
+    const PALETTEENTRY& entry = palette->Entries()[index];
     return RGB(entry.peRed, entry.peGreen, entry.peBlue);
 }
 

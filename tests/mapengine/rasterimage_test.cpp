@@ -359,8 +359,7 @@ TEST(DibPalette, ColourCountsAndPalettes)
     std::unique_ptr<CPalette> grid = CreateDibPalette(&h, sizeof h);
     ASSERT_TRUE(grid && grid->IsCreated());
     ASSERT_EQ(grid->GetEntryCount(), 256);
-    PALETTEENTRY e[256];
-    ASSERT_EQ(grid->GetPaletteEntries(0, 256, e), 256u);
+    const std::vector<PALETTEENTRY>& e = grid->Entries();
     EXPECT_EQ(e[9].peRed, 32);
     EXPECT_EQ(e[9].peGreen, 32);
     EXPECT_EQ(e[9].peBlue, 0);
@@ -379,9 +378,8 @@ TEST(DibPalette, ColourCountsAndPalettes)
     std::unique_ptr<CPalette> small = CreateDibPalette(dib.data(), dib.size());
     ASSERT_TRUE(small && small->IsCreated());
     ASSERT_EQ(small->GetEntryCount(), 3);
-    ASSERT_EQ(small->GetPaletteEntries(2, 1, e), 1u);
-    EXPECT_EQ(e[0].peRed, 0x33);
-    EXPECT_EQ(e[0].peBlue, 0x11);
+    EXPECT_EQ(small->Entries()[2].peRed, 0x33);
+    EXPECT_EQ(small->Entries()[2].peBlue, 0x11);
     EXPECT_FALSE(CreateDibPalette(dib.data(), dib.size() - 1));  // table beyond the bytes
 
     std::string core(12, '\0');
