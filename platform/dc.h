@@ -293,6 +293,10 @@ public:
     bool DrawIconEx(int x, int y, const CIcon* icon, int width, int height);
 
 protected:
+    // For contexts that own their target (a paint context owning its painter):
+    // attach once the target exists; the selection and attributes stay.
+    void AttachPainter(QPainter& painter, const CRect* paintClip);
+    void AttachImage(QImage& image);
     // Recording contexts log every call here.
     void SetLog(std::vector<DrawRecord>* log) { m_log = log; }
 
