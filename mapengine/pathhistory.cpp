@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/mounts.h"
 #include "platform/paths.h"
+#include "platform/uiservices.h"
 
 #include <filesystem>
 #include <sys/stat.h>
