@@ -100,7 +100,7 @@ struct TEXTMETRIC {
 // One call logged by a recording context, with the state it drew with.
 struct DrawRecord {
     std::string call;          // "Rectangle", "LineTo", "TextOut", ...
-    std::vector<int32_t> args;  // coordinates and numbers, in call order
+    std::vector<int32_t> args;  // coordinates and numbers in call order; FillRect adds the brush style and colour
     std::string text;          // CP932 text of text calls
     int penStyle = 0;
     int penWidth = 0;
