@@ -432,29 +432,45 @@ HDDEDATA CDdeInstance::Transact(HCONV conv, const std::string& item, uint32_t fm
         }
         payload = std::move(*checked);
     }
-    const Conversation& conversation = it->second;
+    Conversation& conversation = it->second;
+    // An advised item is known before the answer comes, since the server's
+    // first value may follow its answer at once.
+    bool linkAdded = false;
+    if (baseType == XTYP_ADVSTART &&
+        std::none_of(conversation.links.begin(), conversation.links.end(),
+                     [&](const Link& l) { return MbcsEqualNoCase(l.item, item); })) {
+        conversation.links.push_back(Link{nextLink_++, item, fmt, false, false, std::nullopt});
+        linkAdded = true;
+    }
+    const uint64_t newLink = linkAdded ? conversation.links.back().id : 0;
     QDBusMessage call = NewCall(conversation.peer, QStringLiteral("Transact"));
     call << uint(conversation.peerConv) << uint(type) << uint(fmt) << Bytes(item) << Bytes(payload);
 
+    auto dropLink = [this, conv, newLink] {
+        auto found = conversations_.find(conv);
+        if (newLink && found != conversations_.end()) {
+            auto& links = found->second.links;
+            links.erase(std::remove_if(links.begin(), links.end(), [&](const Link& l) { return l.id == newLink; }),
+                        links.end());
+        }
+    };
     // Applies the answer: a data handle for a request, TRUE for a positive acknowledgement.
-    auto conclude = [this, conv, item, fmt, baseType](const QDBusMessage& reply, uint32_t& status) -> HDDEDATA {
+    auto conclude = [this, conv, item, fmt, baseType, dropLink](const QDBusMessage& reply, uint32_t& status) -> HDDEDATA {
         status = 0;
         if (reply.type() != QDBusMessage::ReplyMessage) {
             lastError_ = reply.errorName() == kNoConversationError ? DMLERR_NO_CONV_ESTABLISHED
                                                                    : DMLERR_SERVER_DIED;
+            dropLink();
             return 0;
         }
         status = reply.arguments().value(0).toUInt();
         if (!(status & DDE_FACK)) {
             lastError_ = (status & DDE_FBUSY) ? DMLERR_BUSY : DMLERR_NOTPROCESSED;
+            dropLink();
             return 0;
         }
         auto found = conversations_.find(conv);
-        if (baseType == XTYP_ADVSTART && found != conversations_.end()) {
-            auto& links = found->second.links;
-            if (std::none_of(links.begin(), links.end(), [&](const Link& l) { return MbcsEqualNoCase(l.item, item); }))
-                links.push_back(Link{nextLink_++, item, fmt, false, false, std::nullopt});
-        } else if (baseType == XTYP_ADVSTOP && found != conversations_.end()) {
+        if (baseType == XTYP_ADVSTOP && found != conversations_.end()) {
             auto& links = found->second.links;
             links.erase(std::remove_if(links.begin(), links.end(),
                                        [&](const Link& l) { return MbcsEqualNoCase(l.item, item); }),
@@ -495,6 +511,7 @@ HDDEDATA CDdeInstance::Transact(HCONV conv, const std::string& item, uint32_t fm
     if (!WaitForReply(pending, timeoutMs)) {
         // The pending call goes with this scope, so a late reply is dropped.
         lastError_ = TimeoutError(baseType);
+        dropLink();
         if (result)
             *result = 0;
         return 0;

@@ -17,6 +17,10 @@
 //   post TOPIC ITEM TEXT       set ITEM's text and post an advise
 //   window TITLE               a hidden top-level window; prints "shown TITLE" when shown
 //   echo TEXT | exit
+//   quiet                      print nothing more (but "ready"), for benchmarks
+//   plain                      export a plain method (org.plenna.DdePeer.Echo on
+//                              /org/plenna/ddepeer of the session bus connection)
+//                              and print "plain <unique name>", for benchmarks
 //
 // Texts are written in UTF-8 and travel as CP932.
 #include "platform/cp932.h"
@@ -25,6 +29,7 @@
 #include "platform/mbcs.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QEvent>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -54,11 +59,14 @@ struct Hook {
 std::map<std::string, Hook> hooks;
 std::map<std::string, bool> holds;
 std::string pendingInput;
+bool quiet = false;
 
 void ProcessBuffered();
 
 void Print(const std::string& cp932Line)
 {
+    if (quiet && cp932Line != "ready")
+        return;
     const std::string line = Cp932ToUtf8(cp932Line);
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
@@ -243,6 +251,15 @@ public:
     }
 };
 
+// A plain Qt D-Bus method, the baseline of the DDE round trip.
+class PlainEcho : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.plenna.DdePeer")
+
+public slots:
+    QByteArray Echo(const QByteArray& bytes) { return bytes; }
+};
+
 void Run(const std::string& utf8Line)
 {
     std::string rest = Utf8ToCp932(utf8Line);
@@ -267,6 +284,17 @@ void Run(const std::string& utf8Line)
             DdeUninitialize(inst);
         std::fflush(stdout);
         QCoreApplication::exit(0);
+        return;
+    }
+    if (command == "quiet") {
+        quiet = true;
+        return;
+    }
+    if (command == "plain") {
+        static PlainEcho echo;
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        const bool ok = bus.registerObject("/org/plenna/ddepeer", &echo, QDBusConnection::ExportAllSlots);
+        Print(ok ? "plain " + bus.baseService().toStdString() : "plain failed");
         return;
     }
     if (command == "window") {
@@ -382,6 +410,8 @@ extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig\nleak:libdbus-1\nleak:libglib-2.0\nleak:libQt6Gui\nleak:libQt6Core\nleak:libQt6DBus\n";
 }
+
+#include "main.moc"
 
 int main(int argc, char** argv)
 {
