@@ -3,6 +3,7 @@
 #include "platform/geometry.h"
 
 #include <QImage>
+#include <memory>
 
 class CDC;
 
@@ -32,16 +33,19 @@ public:
     bool CreateFromImage(const QImage& image);
 
     Kind GetKind() const override { return Kind::Bitmap; }
-    bool IsCreated() const override { return !m_image.isNull(); }
-    void DeleteObject() override { m_image = QImage(); }
+    bool IsCreated() const override { return m_image && !m_image->isNull(); }
+    void DeleteObject() override { m_image.reset(); }
 
     int GetBitmap(BITMAP* info) const;
-    CSize GetBitmapDimension() const { return {m_image.width(), m_image.height()}; }
-    bool IsMonochrome() const { return m_image.format() == QImage::Format_Mono; }
+    CSize GetBitmapDimension() const { return {Image().width(), Image().height()}; }
+    bool IsMonochrome() const { return Image().format() == QImage::Format_Mono; }
 
-    const QImage& Image() const { return m_image; }
-    QImage& Image() { return m_image; }
+    const QImage& Image() const;
+    QImage& Image();
+    // The pixels, shared with a memory context the bitmap is selected into, so
+    // that deleting the bitmap first leaves the context nothing dangling.
+    const std::shared_ptr<QImage>& SharedImage() const { return m_image; }
 
 private:
-    QImage m_image;
+    std::shared_ptr<QImage> m_image;
 };

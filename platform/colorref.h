@@ -4,6 +4,8 @@
 // A colour as the GDI stores it: 0x00BBGGRR.
 using COLORREF = uint32_t;
 
+constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+
 constexpr COLORREF RGB(int r, int g, int b)
 {
     return static_cast<COLORREF>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));

@@ -2,6 +2,7 @@
 #include "platform/bitmap.h"
 #include "platform/brush.h"
 #include "platform/colorref.h"
+#include "platform/dcraster.h"
 #include "platform/font.h"
 #include "platform/gdidib.h"
 #include "platform/gdiicon.h"
@@ -11,6 +12,7 @@
 #include <QImage>
 #include <QPainter>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -283,6 +285,10 @@ public:
     bool DrawIconEx(int x, int y, const CIcon* icon, int width, int height);
 
 protected:
+    // Recording contexts log every call here.
+    void SetLog(std::vector<DrawRecord>* log) { m_log = log; }
+
+private:
     struct State {
         CPen* penObject = nullptr;
         CBrush* brushObject = nullptr;
@@ -305,43 +311,61 @@ protected:
         CPoint brushOrg;
         CPoint position;
         bool clipped = false;
-        CRect clip;  // device rectangle, when clipped
+        QRect clip;  // device pixels, when clipped
     };
+    using Render = std::function<void(QPainter&)>;
 
-    // Recording contexts log every call here.
-    void SetLog(std::vector<DrawRecord>* log) { m_log = log; }
-    void Record(const char* call, std::initializer_list<int32_t> args, const std::string& text = {}) const;
-
-private:
     void Init();
-    void BeginImage(QImage* image);
-    void EndTarget();
+    void Record(const char* call, std::initializer_list<int32_t> args, const std::string& text = {}) const;
+    // The painter to draw with, started on the image target when needed; null
+    // when there is nothing to draw on.
+    QPainter* Surface();
+    void EndImagePainter();
+    void ReleaseBitmap();
     void ApplyClip();
-    CPoint ToDevice(int x, int y) const;
-    QImage BrushImage() const;
-    bool Drawing() const { return m_painter != nullptr; }
-    void SetRasterMode(int rop2);
-    void FillDeviceRect(const QRect& rect, const QColor& color);
-    void FillDeviceRectWithBrush(const QRect& rect);
-    void FillPathWithBrush(const class QPainterPath& path);
-    void StrokeThin(const CPoint* device, int count, bool closed);
-    void StrokeWide(const CPoint* device, int count, bool closed);
-    void DrawFrame(const QRect& outer, int width);
-    bool BlitImage(const QRect& target, const QImage& source, const QRect& sourceRect, uint32_t rop);
-    void DrawTextRun(int x, int y, const std::string& text);
+    // Device pixels drawing may touch: the target within the clip.
+    QRect Bounds() const;
+    QPoint Dev(int x, int y) const;
+    QPoint Dev(CPoint p) const { return Dev(p.x, p.y); }
+    bool CanCombine() const;
+    std::vector<dcraster::Pass> Passes(int rop2) const;
+    // Pixels no other pixel of the figure repeats, through the raster operation.
+    void PointsRop(const std::vector<QPoint>& points, COLORREF color);
+    void RectsRop(const std::vector<QRect>& rects, COLORREF color);
+    // A figure drawn as if copied: directly under R2_COPYPEN, else composed in
+    // an image of box and combined once, so overlapping strokes never combine twice.
+    void Figure(QRect box, const Render& render);
+    QBrush BrushFor(int style, COLORREF color, int hatch, const QImage& pattern) const;
+    QBrush SelectedBrush() const;
+    bool ThinPen() const;
+    int PenPixels() const;
+    QPen WidePen() const;
+    void ThinPoints(const std::vector<QPoint>& device, bool closed, dcraster::DashState& dash,
+                    std::vector<QPoint>& on, std::vector<QPoint>& off) const;
+    void DrawThin(const std::vector<QPoint>& device, bool closed, dcraster::DashState& dash);
+    static void PaintPoints(QPainter& p, const std::vector<QPoint>& points, COLORREF color);
+    bool RoundFigure(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight);
+    void DrawTextRun(QPainter& p, QPoint origin, const std::string& text);
+    bool Blit(const QRect& target, const QImage& source, const QRect& sourceRect, uint32_t rop);
+    QImage ColorImage(const QImage& source) const;
 
     QPainter* m_painter = nullptr;
     std::unique_ptr<QPainter> m_ownPainter;
+    bool m_external = false;
     QImage* m_image = nullptr;
-    CBitmap* m_bitmapObject = nullptr;
+    CBitmap* m_bitmapObject = nullptr;  // only compared and handed back
+    std::shared_ptr<QImage> m_bitmapImage;
+    QImage m_monoWork;
+    bool m_monoSelected = false;
     bool m_rasterEngine = false;
     bool m_memory = false;
     bool m_printing = false;
     int m_dpiX = 96;
     int m_dpiY = 96;
+    bool m_hasPaintClip = false;
+    QRect m_paintClip;
     State m_state;
+    dcraster::DashState m_dash;
     std::vector<State> m_saved;
     std::vector<DrawRecord>* m_log = nullptr;
 };
-
-constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
