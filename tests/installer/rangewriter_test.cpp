@@ -244,10 +244,14 @@ TEST_F(RangeWriterTest, RefusalsWriteNothing)
         for (const auto& m : ui.messages)
             texts.push_back(Cp932ToUtf8(m.text));
         EXPECT_EQ(texts, c.messages);
-        if (c.result != InstallResult::Cancelled)
+        if (c.result != InstallResult::Cancelled) {
             EXPECT_EQ(ui.messages.at(0).type, MB_ICONSTOP);
+        }
         EXPECT_EQ(FilesOut(), 0u);
     }
+    RecordingUiServices ui;
+    ScopedUiServices scoped(ui);
+    ui.AnswerMessageBox(IDOK);
     freeBytes_ = 261;
     EXPECT_EQ(Install(cell0), InstallResult::Done);
 }
