@@ -32,9 +32,11 @@ function(plenna_test_suite name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE testsupport ${ARG_DEPS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # One property value only: discovered tests lose whatever follows a ';'.
+  # The rest of the test environment is set by the test main.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Asia/Tokyo;PLENNA_SOURCE_DIR=${PROJECT_SOURCE_DIR};PLENNA_BUILD_DIR=${CMAKE_BINARY_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     TIMEOUT 120)
 endfunction()

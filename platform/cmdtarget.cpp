@@ -5,7 +5,8 @@
 bool CCmdTarget::OnCmdMsg(unsigned id, CmdCall call, CCmdUI* cmdUI)
 {
     if (call == CmdCall::UpdateUI) {
-        for (const UpdateEntry& e : updates_) {
+        for (auto it = updates_.rbegin(); it != updates_.rend(); ++it) {
+            const UpdateEntry& e = *it;
             if (id >= e.first && id <= e.last) {
                 if (cmdUI)
                     e.handler(cmdUI);
@@ -14,7 +15,8 @@ bool CCmdTarget::OnCmdMsg(unsigned id, CmdCall call, CCmdUI* cmdUI)
         }
         return false;
     }
-    for (const CommandEntry& e : commands_) {
+    for (auto it = commands_.rbegin(); it != commands_.rend(); ++it) {
+        const CommandEntry& e = *it;
         if (id < e.first || id > e.last)
             continue;
         if (call == CmdCall::HasHandler)

@@ -13,7 +13,8 @@ enum class CmdCall {
 
 // Base of everything that takes commands: the application, documents,
 // templates, windows. Handlers are registered in the constructor, as a
-// message map would list them; the first registration of an id wins.
+// message map would list them; a later registration of an id (a derived
+// class's) comes before an earlier one (its base's).
 class CCmdTarget {
 public:
     CCmdTarget() = default;

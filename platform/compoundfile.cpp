@@ -121,17 +121,17 @@ bool WriteStorage(GsfOutfile* outfile, const Storage& storage, std::string* erro
     }
     for (const std::string& name : storage.StorageNames()) {
         Ref<GsfOutput> child(gsf_outfile_new_child(outfile, name.c_str(), TRUE));
-        if (!child.p || !WriteStorage(GSF_OUTFILE(child.p), *storage.SubStorage(name), error)) {
-            if (child.p)
-                gsf_output_close(child.p);
-            if (!child.p)
-                SetError(error, "cannot create storage \"" + name + "\"");
+        if (!child.p) {
+            SetError(error, "cannot create storage \"" + name + "\"");
             return false;
         }
-        if (!gsf_output_close(child.p)) {
+        bool ok = WriteStorage(GSF_OUTFILE(child.p), *storage.SubStorage(name), error);
+        if (!gsf_output_close(child.p) && ok) {
             SetError(error, "cannot write storage \"" + name + "\"");
-            return false;
+            ok = false;
         }
+        if (!ok)
+            return false;
     }
     return true;
 }

@@ -28,6 +28,11 @@ CDC::CDC(QPainter& painter)
         m_paintClip = painter.clipBoundingRect().toAlignedRect();
     }
     m_rasterEngine = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
+    if (QPaintDevice* device = painter.device(); device && device->devType() == QInternal::Printer) {
+        m_printing = true;
+        m_dpiX = device->logicalDpiX();
+        m_dpiY = device->logicalDpiY();
+    }
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -55,7 +60,12 @@ void CDC::Init()
     m_state = State();
     SelectStockObject(BLACK_PEN);
     SelectStockObject(WHITE_BRUSH);
-    SelectStockObject(SYSTEM_FONT);
+    // The system font stays unresolved until text needs it.
+}
+
+CFont* CDC::GetCurrentFont() const
+{
+    return m_state.fontObject ? m_state.fontObject : static_cast<CFont*>(GetStockObject(SYSTEM_FONT));
 }
 
 bool CDC::CreateCompatibleDC(CDC* dc)
@@ -230,7 +240,7 @@ CFont* CDC::SelectObject(CFont* font)
 {
     if (!font || !font->IsCreated())
         return nullptr;
-    CFont* old = m_state.fontObject;
+    CFont* old = GetCurrentFont();
     m_state.fontObject = font;
     m_state.font = font->Resolved();
     return old;
@@ -267,8 +277,16 @@ CGdiObject* CDC::SelectObject(CGdiObject* object)
     case CGdiObject::Kind::Brush: return SelectObject(static_cast<CBrush*>(object));
     case CGdiObject::Kind::Font: return SelectObject(static_cast<CFont*>(object));
     case CGdiObject::Kind::Bitmap: return SelectObject(static_cast<CBitmap*>(object));
+    case CGdiObject::Kind::Palette: return SelectPalette(static_cast<CPalette*>(object), false);
     default: return nullptr;
     }
+}
+
+CPalette* CDC::SelectPalette(CPalette* palette, bool /*forceBackground*/)
+{
+    CPalette* old = m_paletteObject;
+    m_paletteObject = palette;
+    return old;
 }
 
 CGdiObject* CDC::SelectStockObject(int index)

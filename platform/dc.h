@@ -5,6 +5,7 @@
 #include "platform/dcraster.h"
 #include "platform/font.h"
 #include "platform/gdidib.h"
+#include "platform/gdipalette.h"
 #include "platform/gdiicon.h"
 #include "platform/geometry.h"
 #include "platform/pen.h"
@@ -132,18 +133,21 @@ struct DrawRecord {
 // than a pixel are solid with round caps and joins. Antialiasing is off.
 // Raster operations apply to pens, brushes and blits, never to text.
 //
-// Raster operations need a raster paint engine: a QImage target always has
-// one, and so does a widget's painter on the usual backing stores. A paint
-// handler that wants to be independent of the backing store draws into an
-// image of the paint rectangle and copies it:
-//     QImage band(rect.size(), QImage::Format_RGB32);
+// In a widget's paint event:
+//     QPainter painter(this);
+//     CDC dc(painter, CRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1});  // r = event->rect()
+// gives the clip box of the paint. Raster operations need a raster paint
+// engine: a QImage target always has one, and so does a widget's painter on
+// the usual backing stores. A paint handler that wants to be independent of
+// the backing store (or draws a map off-screen) paints an image of the clip box:
+//     QImage band(r.size(), QImage::Format_RGB32);
 //     CDC dc(band);
-//     dc.SetViewportOrg(-rect.left(), -rect.top());   // client coordinates
-//     dc.SetClipBox(...)                              // the paint rectangle
-//     ...draw...; dc.Flush(); painter.drawImage(rect.topLeft(), band);
-// With an engine that cannot combine pixels (printer, PDF), operations other
+//     dc.SetViewportOrg(-r.left(), -r.top());   // client coordinates
+//     ...draw...; dc.Flush(); painter.drawImage(r.topLeft(), band);
+// With an engine that cannot combine pixels (printer, PDF) operations other
 // than R2_COPYPEN and SRCCOPY draw as copies: printing composes such parts in
-// image bands at printer resolution.
+// image bands at printer resolution (CDC over the band with SetPrinting(true)
+// and SetDeviceDpi of the printer) and draws text and frames on the printer.
 class CDC {
 public:
     // A measuring context without a target.
@@ -152,6 +156,7 @@ public:
     explicit CDC(QImage& image);
     // Draws with an active painter (a widget's paint, a printer, a PDF); its
     // clip bounding rectangle, when it clips, is the clip box of the paint.
+    // Over a printer the context is printing and has the printer's resolution.
     explicit CDC(QPainter& painter);
     CDC(QPainter& painter, const CRect& paintClip);
     virtual ~CDC();
@@ -179,9 +184,12 @@ public:
     CBitmap* SelectObject(CBitmap* bitmap);
     CGdiObject* SelectObject(CGdiObject* object);
     CGdiObject* SelectStockObject(int index);
+    // Palettes change no pixel on these true-colour targets.
+    CPalette* SelectPalette(CPalette* palette, bool forceBackground);
+    unsigned RealizePalette() { return 0; }
     CPen* GetCurrentPen() const { return m_state.penObject; }
     CBrush* GetCurrentBrush() const { return m_state.brushObject; }
-    CFont* GetCurrentFont() const { return m_state.fontObject; }
+    CFont* GetCurrentFont() const;
     CBitmap* GetCurrentBitmap() const { return m_bitmapObject; }
 
     // Attributes; each setter returns the previous value.
@@ -328,6 +336,9 @@ private:
     QPoint Dev(int x, int y) const;
     QPoint Dev(CPoint p) const { return Dev(p.x, p.y); }
     bool CanCombine() const;
+    // Pixels can be written straight into the image the context paints on.
+    bool DirectPixels() const;
+    bool PlainCopy() const { return m_state.rop2 == R2_COPYPEN; }
     std::vector<dcraster::Pass> Passes(int rop2) const;
     // Pixels no other pixel of the figure repeats, through the raster operation.
     void PointsRop(const std::vector<QPoint>& points, COLORREF color);
@@ -354,6 +365,7 @@ private:
     bool m_external = false;
     QImage* m_image = nullptr;
     CBitmap* m_bitmapObject = nullptr;  // only compared and handed back
+    CPalette* m_paletteObject = nullptr;
     std::shared_ptr<QImage> m_bitmapImage;
     QImage m_monoWork;
     bool m_monoSelected = false;

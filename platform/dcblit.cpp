@@ -1,5 +1,4 @@
 #include "platform/dc.h"
-#include "platform/dcrecording.h"
 
 #include <algorithm>
 
@@ -165,6 +164,11 @@ int CDC::StretchDIBits(int x, int y, int width, int height, int xSrc, int ySrc, 
     }
     if (width == 0 || height == 0 || srcWidth <= 0 || srcHeight <= 0)
         return 0;
+    // Sizes beyond this would overflow the scaling below; no picture has them.
+    constexpr int32_t kMaxExtent = 1 << 24;
+    if (width < -kMaxExtent || width > kMaxExtent || height < -kMaxExtent || height > kMaxExtent ||
+        srcWidth > kMaxExtent || srcHeight > kMaxExtent)
+        return 0;
     QPainter::CompositionMode mode;
     if (!ModeFor(rop, &mode))
         return 0;
@@ -312,12 +316,4 @@ bool CDC::DrawIconEx(int x, int y, const CIcon* icon, int width, int height)
     }
     p->restore();
     return true;
-}
-
-std::vector<std::string> CRecordingDC::Calls() const
-{
-    std::vector<std::string> calls;
-    for (const DrawRecord& r : m_records)
-        calls.push_back(r.call);
-    return calls;
 }

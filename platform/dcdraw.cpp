@@ -37,12 +37,33 @@ void CDC::PaintPoints(QPainter& p, const std::vector<QPoint>& points, COLORREF c
     p.drawPoints(points.data(), static_cast<int>(points.size()));
 }
 
+bool CDC::DirectPixels() const
+{
+    if (!m_ownPainter || !m_image)
+        return false;
+    const QImage::Format f = m_image->format();
+    return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32_Premultiplied || f == QImage::Format_ARGB32;
+}
+
 void CDC::PointsRop(const std::vector<QPoint>& points, COLORREF color)
 {
     QPainter* p = Surface();
     if (!p || points.empty())
         return;
     const QRgb rgb = dcraster::ToRgb(color);
+    if (DirectPixels()) {
+        // The painter has its own copy of the pixels (begin detached them) and
+        // paints synchronously, so writing them here keeps the order of calls.
+        auto* bits = const_cast<uchar*>(m_image->constBits());
+        const qsizetype stride = m_image->bytesPerLine();
+        const int rop = m_state.rop2;
+        const uint32_t pen = rgb & 0xFFFFFFu;
+        for (const QPoint& pt : points) {
+            auto* px = reinterpret_cast<uint32_t*>(bits + pt.y() * stride) + pt.x();
+            *px = 0xFF000000u | dcraster::Rop2Pixel(rop, pen, *px & 0xFFFFFFu);
+        }
+        return;
+    }
     for (const Pass& pass : Passes(m_state.rop2)) {
         p->setCompositionMode(pass.mode);
         p->setPen(QPen(QColor::fromRgb(dcraster::Apply(pass.source, rgb)), 0));
@@ -256,6 +277,18 @@ bool CDC::Polygon(const CPoint* points, int count)
     const QBrush brush = SelectedBrush();
     const QPen wide = WidePen();
     const QPoint brushOrg(m_state.brushOrg.x, m_state.brushOrg.y);
+    if (PlainCopy() && penPixels <= 1) {
+        QPainter* p = Surface();
+        if (fill) {
+            p->setPen(Qt::NoPen);
+            p->setBrush(brush);
+            p->setBrushOrigin(brushOrg);
+            p->drawPolygon(polygon, Qt::OddEvenFill);
+        }
+        PointsRop(on, m_state.penColor);
+        PointsRop(off, m_state.bkColor);
+        return true;
+    }
     Figure(polygon.boundingRect().adjusted(-penPixels, -penPixels, penPixels, penPixels), [&](QPainter& p) {
         if (fill) {
             p.setPen(Qt::NoPen);

@@ -32,6 +32,30 @@ std::vector<Pass> PassesFor(int rop2)
     }
 }
 
+uint32_t Rop2Pixel(int rop2, uint32_t p, uint32_t d)
+{
+    uint32_t r;
+    switch (rop2) {
+    case 1: r = 0; break;
+    case 2: r = ~(p | d); break;
+    case 3: r = ~p & d; break;
+    case 4: r = ~p; break;
+    case 5: r = p & ~d; break;
+    case 6: r = ~d; break;
+    case 7: r = p ^ d; break;
+    case 8: r = ~(p & d); break;
+    case 9: r = p & d; break;
+    case 10: r = ~(p ^ d); break;
+    case 11: r = d; break;
+    case 12: r = ~p | d; break;
+    case 14: r = p | ~d; break;
+    case 15: r = p | d; break;
+    case 16: r = 0xFFFFFFu; break;
+    default: r = p; break;
+    }
+    return r & 0xFFFFFFu;
+}
+
 QRgb ToRgb(COLORREF color)
 {
     return qRgb(GetRValue(color), GetGValue(color), GetBValue(color));

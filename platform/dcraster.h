@@ -25,6 +25,8 @@ struct Pass {
 std::vector<Pass> PassesFor(int rop2);
 
 QRgb ToRgb(COLORREF color);
+// A line raster operation on one pixel (0x00RRGGBB values).
+uint32_t Rop2Pixel(int rop2, uint32_t pen, uint32_t dst);
 QRgb Apply(Source source, QRgb pen);
 // The pixel a pass leaves alone: what "no figure here" must be for its mode.
 QRgb Neutral(QPainter::CompositionMode mode);

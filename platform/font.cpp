@@ -132,7 +132,7 @@ std::vector<LOGFONT> EnumFontFaces()
     };
     for (const FaceAlias& alias : Aliases()) {
         add(alias.windowsFace);
-        add("@" + alias.windowsFace);
+        add(std::string(1, '@').append(alias.windowsFace));
     }
     const QStringList families = QFontDatabase::families();
     for (const QString& family : families) {

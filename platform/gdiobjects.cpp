@@ -184,8 +184,6 @@ namespace {
 struct StockObjects {
     CBrush brushes[6];
     CPen pens[3];
-    CFont systemFont;
-    CFont guiFont;
 
     StockObjects()
     {
@@ -198,6 +196,16 @@ struct StockObjects {
         pens[0].CreatePen(PS_SOLID, 0, RGB(255, 255, 255));
         pens[1].CreatePen(PS_SOLID, 0, RGB(0, 0, 0));
         pens[2].CreatePen(PS_NULL, 0, RGB(0, 0, 0));
+    }
+};
+
+// Fonts need the application's font database: made on first use only.
+struct StockFonts {
+    CFont systemFont;
+    CFont guiFont;
+
+    StockFonts()
+    {
         LOGFONT lf;
         lf.lfWeight = FW_NORMAL;
         lf.lfCharSet = SHIFTJIS_CHARSET;
@@ -215,6 +223,12 @@ StockObjects& Stock()
     return stock;
 }
 
+StockFonts& Fonts()
+{
+    static StockFonts fonts;
+    return fonts;
+}
+
 }  // namespace
 
 CGdiObject* GetStockObject(int index)
@@ -225,8 +239,8 @@ CGdiObject* GetStockObject(int index)
     if (index >= WHITE_PEN && index <= NULL_PEN)
         return &stock.pens[index - WHITE_PEN];
     if (index == SYSTEM_FONT)
-        return &stock.systemFont;
+        return &Fonts().systemFont;
     if (index == DEFAULT_GUI_FONT)
-        return &stock.guiFont;
+        return &Fonts().guiFont;
     return nullptr;
 }

@@ -97,20 +97,24 @@ private:
 
 int QtUiServices::ShowMessageBox(const std::string& text, const std::string& caption, unsigned type)
 {
-    QMessageBox box(IconOf(type), Cp932ToQString(caption), Cp932ToQString(text), QMessageBox::NoButton,
-                    QApplication::activeWindow());
+    // On the heap: its parent may go while its loop runs.
+    QPointer<QMessageBox> box = new QMessageBox(IconOf(type), Cp932ToQString(caption), Cp932ToQString(text),
+                                                QMessageBox::NoButton, QApplication::activeWindow());
     const int count = MessageBoxButtonCount(type);
     QAbstractButton* buttons[3] = {};
     for (int i = 0; i < count; ++i) {
         const int result = MessageBoxButton(type, i);
-        buttons[i] = box.addButton(ButtonText(result), RoleOf(result));
+        buttons[i] = box->addButton(ButtonText(result), RoleOf(result));
     }
     const int def = MessageBoxDefaultResult(type);
     for (int i = 0; i < count; ++i)
         if (MessageBoxButton(type, i) == def)
-            box.setDefaultButton(static_cast<QPushButton*>(buttons[i]));
-    box.exec();
-    QAbstractButton* clicked = box.clickedButton();
+            box->setDefaultButton(static_cast<QPushButton*>(buttons[i]));
+    box->exec();
+    if (!box)
+        return def;
+    QAbstractButton* clicked = box->clickedButton();
+    box->deleteLater();
     for (int i = 0; i < count; ++i)
         if (clicked == buttons[i])
             return MessageBoxButton(type, i);
@@ -123,7 +127,8 @@ int QtUiServices::ShowMessageBox(const std::string& text, const std::string& cap
 
 std::optional<std::string> QtUiServices::ShowFileDialog(const FileDialogRequest& request)
 {
-    QFileDialog dialog(QApplication::activeWindow(), Cp932ToQString(request.title));
+    QPointer<QFileDialog> guard = new QFileDialog(QApplication::activeWindow(), Cp932ToQString(request.title));
+    QFileDialog& dialog = *guard;
     dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(request.open && (request.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
                                                                           : QFileDialog::AnyFile);
@@ -143,9 +148,13 @@ std::optional<std::string> QtUiServices::ShowFileDialog(const FileDialogRequest&
             dialog.setDirectory(info.absolutePath());
         dialog.selectFile(info.fileName());
     }
-    if (dialog.exec() != QDialog::Accepted)
+    const int accepted = dialog.exec();
+    if (!guard)
         return std::nullopt;
-    const QStringList files = dialog.selectedFiles();
+    guard->deleteLater();
+    if (accepted != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList files = guard->selectedFiles();
     if (files.isEmpty())
         return std::nullopt;
     return files.first().toStdString();

@@ -475,6 +475,33 @@ TEST(ArchiveTest, DamagedArchivesAreRefused)
     }
 }
 
+// Every byte of the golden list set to a few values, and every length cut:
+// each either loads or raises CArchiveException, without leaks or bad reads.
+TEST(ArchiveTest, ByteDamageNeverCrashes)
+{
+    std::vector<std::string> inputs;
+    for (size_t at = 0; at < kListBytes.size(); ++at) {
+        inputs.push_back(kListBytes.substr(0, at));
+        for (int value : {0x00, 0x01, 0x02, 0x7F, 0x80, 0xFE, 0xFF}) {
+            std::string damaged = kListBytes;
+            damaged[at] = static_cast<char>(value);
+            inputs.push_back(damaged);
+        }
+    }
+    int loaded = 0;
+    for (const std::string& input : inputs) {
+        CArchive in(CArchive::load, input);
+        CObList list;
+        try {
+            list.Serialize(in);
+            ++loaded;
+        } catch (const CArchiveException&) {
+        }
+        DeleteAll(list);
+    }
+    EXPECT_GT(loaded, 0);
+}
+
 TEST(ArchiveTest, WrongDirectionIsRefused)
 {
     CArchive out(CArchive::store);

@@ -3,7 +3,10 @@
 #include "platform/dc.h"
 #include "platform/dcrecording.h"
 
+#include "tests/support/tempfolder.h"
+
 #include <QPaintEvent>
+#include <QPrinter>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -289,6 +292,32 @@ TEST(DcTargets, ExternalPainterGetsItsStateBack)
     painter.end();
     EXPECT_EQ(At(image, 1, 1), RGB(0, 0, 0));
     EXPECT_EQ(At(image, 0, 0), kWhite);
+}
+
+TEST(DcTargets, PrinterPainterMakesAPrintingContextAtThePrinterResolution)
+{
+    TempFolder folder;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(folder.Path() + "/page.pdf"));
+    printer.setResolution(600);
+    QPainter painter;
+    ASSERT_TRUE(painter.begin(&printer));
+    {
+        CDC dc(painter);
+        EXPECT_TRUE(dc.IsPrinting());
+        EXPECT_EQ(dc.GetDeviceCaps(LOGPIXELSY), 600);
+        CPen pen(PS_INSIDEFRAME, 5, kBlue);
+        dc.SelectObject(&pen);
+        dc.SelectStockObject(NULL_BRUSH);
+        dc.SetROP2(R2_MASKPEN);  // drawn as a copy: the engine cannot combine pixels
+        EXPECT_TRUE(dc.Rectangle(100, 100, 900, 700));
+        EXPECT_TRUE(dc.TextOut(120, 120, "Scale"));
+    }
+    painter.end();
+    CDC screen;
+    EXPECT_FALSE(screen.IsPrinting());
+    EXPECT_EQ(screen.GetDeviceCaps(LOGPIXELSY), 96);
 }
 
 TEST(DcTargets, RecordingContextLogsCallsWithTheirState)

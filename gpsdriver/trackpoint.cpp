@@ -1,0 +1,3 @@
+#include "gpsdriver/trackpoint.h"
+
+CTrackPoint::CTrackPoint() : positioningTime(Time32Now()), receptionTime(positioningTime) {}

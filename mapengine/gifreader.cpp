@@ -1,0 +1,384 @@
+#include "mapengine/gifreader.h"
+
+#include "platform/cp932.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int kMaxCodes = 4096;    // codes are at most 12 bits
+constexpr int kStackSize = 8192;
+constexpr int kMaxMinCodeSize = 11;
+
+struct GifFile {
+    FILE* file = nullptr;
+    explicit GifFile(const std::string& name) : file(std::fopen(name.c_str(), "rb")) {}
+    ~GifFile()
+    {
+        if (file)
+            std::fclose(file);
+    }
+    GifFile(const GifFile&) = delete;
+    GifFile& operator=(const GifFile&) = delete;
+
+    bool Read(void* buffer, size_t length) { return std::fread(buffer, 1, length, file) == length; }
+    int Byte() { return std::fgetc(file); }
+};
+
+// Three planes indexed by the palette index; entries a file does not give stay 0.
+struct ColorTable {
+    uint8_t red[256] = {};
+    uint8_t green[256] = {};
+    uint8_t blue[256] = {};
+};
+
+bool ReadGifColorTable(GifFile& gif, int count, ColorTable* table)
+{
+    for (int i = 0; i < count; ++i) {
+        uint8_t rgb[3];
+        if (!gif.Read(rgb, 3))
+            return false;
+        table->red[i] = rgb[0];
+        table->green[i] = rgb[1];
+        table->blue[i] = rgb[2];
+    }
+    return true;
+}
+
+// One sub-block into buffer (at least 255 bytes): its length, 0 for the
+// terminator, -1 on a read error.
+int ReadGifDataBlock(GifFile& gif, uint8_t* buffer, bool* zeroBlockSeen)
+{
+    const int count = gif.Byte();
+    if (count == EOF)
+        return -1;
+    if (zeroBlockSeen)
+        *zeroBlockSeen = count == 0;
+    if (count > 0 && !gif.Read(buffer, size_t(count)))
+        return -1;
+    return count;
+}
+
+void ReadGifExtension(GifFile& gif)
+{
+    uint8_t block[256];
+    while (ReadGifDataBlock(gif, block, nullptr) > 0) {
+    }
+}
+
+// Variable-length-code LZW of the GIF standard, one pixel at a time.
+class LzwDecoder {
+public:
+    explicit LzwDecoder(GifFile& gif) : gif_(gif) {}
+
+    bool Start(int minCodeSize)
+    {
+        if (minCodeSize < 0 || minCodeSize > kMaxMinCodeSize)
+            return false;
+        minCodeSize_ = minCodeSize;
+        clearCode_ = 1 << minCodeSize;
+        endCode_ = clearCode_ + 1;
+        Reset();
+        fresh_ = true;
+        return true;
+    }
+
+    // The next palette index; -2 at the end code, -1 when the data ends or is damaged.
+    int NextPixel()
+    {
+        if (fresh_) {
+            fresh_ = false;
+            do {
+                firstCode_ = oldCode_ = NextCode();
+            } while (firstCode_ == clearCode_);
+            return firstCode_ >= 0 && firstCode_ < clearCode_ ? firstCode_ : -1;
+        }
+        if (sp_ > 0)
+            return stack_[--sp_];
+        int code;
+        while ((code = NextCode()) >= 0) {
+            if (code == clearCode_) {
+                Reset();
+                firstCode_ = oldCode_ = NextCode();
+                return firstCode_ >= 0 && firstCode_ < clearCode_ ? firstCode_ : -1;
+            }
+            if (code == endCode_) {
+                if (!zeroBlockSeen_) {
+                    uint8_t block[256];
+                    while (ReadGifDataBlock(gif_, block, nullptr) > 0) {
+                    }
+                }
+                return -2;
+            }
+            const int inCode = code;
+            if (code >= nextCode_) {
+                stack_[sp_++] = static_cast<uint16_t>(firstCode_);
+                code = oldCode_;
+            }
+            int chain = 0;
+            while (code >= clearCode_) {
+                if (++chain > kMaxCodes || sp_ >= kStackSize - 1 || code == prefix_[code])
+                    return -1;
+                stack_[sp_++] = suffix_[code];
+                code = prefix_[code];
+            }
+            firstCode_ = suffix_[code];
+            stack_[sp_++] = static_cast<uint16_t>(firstCode_);
+            if (nextCode_ < kMaxCodes) {
+                prefix_[nextCode_] = static_cast<uint16_t>(oldCode_);
+                suffix_[nextCode_] = static_cast<uint16_t>(firstCode_);
+                ++nextCode_;
+                if (nextCode_ >= codeLimit_ && codeLimit_ < kMaxCodes) {
+                    codeLimit_ *= 2;
+                    ++codeSize_;
+                }
+            }
+            oldCode_ = inCode < kMaxCodes ? inCode : 0;
+            if (sp_ > 0)
+                return stack_[--sp_];
+        }
+        return code;
+    }
+
+private:
+    void Reset()
+    {
+        codeSize_ = minCodeSize_ + 1;
+        codeLimit_ = 2 * clearCode_;
+        nextCode_ = clearCode_ + 2;
+        std::memset(prefix_, 0, sizeof prefix_);
+        std::memset(suffix_, 0, sizeof suffix_);
+        for (int i = 0; i < clearCode_; ++i)
+            suffix_[i] = static_cast<uint16_t>(i);
+        sp_ = 0;
+    }
+
+    // Codes least-significant bit first across the sub-blocks. After the
+    // terminator a short request gives -1 while bits are left unread and 0
+    // once all are used; a read error ends the data.
+    int NextCode()
+    {
+        while (bitCount_ < codeSize_) {
+            if (blockPos_ < blockLength_) {
+                bits_ |= uint32_t(block_[blockPos_++]) << bitCount_;
+                bitCount_ += 8;
+                continue;
+            }
+            if (readError_)
+                return -1;
+            if (lastBlock_)
+                return bitCount_ > 0 ? -1 : 0;
+            const int count = ReadGifDataBlock(gif_, block_, &zeroBlockSeen_);
+            if (count < 0) {
+                readError_ = true;
+                return -1;
+            }
+            if (count == 0)
+                lastBlock_ = true;
+            blockLength_ = count;
+            blockPos_ = 0;
+        }
+        const int code = static_cast<int>(bits_ & ((1u << codeSize_) - 1));
+        bits_ >>= codeSize_;
+        bitCount_ -= codeSize_;
+        return code;
+    }
+
+    GifFile& gif_;
+    uint16_t prefix_[kMaxCodes];
+    uint16_t suffix_[kMaxCodes];
+    uint16_t stack_[kStackSize];
+    int sp_ = 0;
+    int minCodeSize_ = 0;
+    int codeSize_ = 0;
+    int clearCode_ = 0;
+    int endCode_ = 0;
+    int nextCode_ = 0;
+    int codeLimit_ = 0;
+    int firstCode_ = 0;
+    int oldCode_ = 0;
+    bool fresh_ = false;
+
+    uint8_t block_[256] = {};
+    int blockLength_ = 0;
+    int blockPos_ = 0;
+    uint32_t bits_ = 0;
+    int bitCount_ = 0;
+    bool lastBlock_ = false;
+    bool zeroBlockSeen_ = false;
+    bool readError_ = false;
+};
+
+bool DecodeGifImage(GifFile& gif, uint8_t* out, int width, int height, bool interlaced, const ColorTable& colors)
+{
+    const int minCodeSize = gif.Byte();
+    if (minCodeSize == EOF)
+        return false;
+    auto decoder = std::make_unique<LzwDecoder>(gif);
+    if (!decoder->Start(minCodeSize))
+        return false;
+
+    static const int kPassStart[4] = {0, 4, 2, 1};
+    static const int kPassStep[4] = {8, 8, 4, 2};
+    int x = 0;
+    int y = 0;
+    int pass = 0;
+    int v;
+    while ((v = decoder->NextPixel()) >= 0) {
+        uint8_t* p = out + (size_t(y) * size_t(width) + size_t(x)) * 3;
+        if (v < 256) {
+            p[0] = colors.red[v];
+            p[1] = colors.green[v];
+            p[2] = colors.blue[v];
+        }
+        if (++x < width)
+            continue;
+        x = 0;
+        if (interlaced) {
+            y += kPassStep[pass];
+            while (y >= height && pass < 4) {
+                if (++pass < 4)
+                    y = kPassStart[pass];
+            }
+            if (pass == 4)
+                break;
+        } else if (++y >= height) {
+            break;
+        }
+    }
+    decoder->NextPixel();
+    return true;
+}
+
+struct GifHeader {
+    bool globalTable = false;
+    int globalCount = 0;
+};
+
+// Signature and screen descriptor; the error text or empty.
+std::string ReadGifHeader(GifFile& gif, const std::string& name, GifHeader* header)
+{
+    char magic[6];
+    if (!gif.Read(magic, 6))
+        return "Error reading GIF Magic #\n" + name;
+    if (std::memcmp(magic, "GIF", 3) != 0)
+        return "Error, " + name + " is not a valid .GIF file";
+    if (std::memcmp(magic + 3, "87a", 3) != 0 && std::memcmp(magic + 3, "89a", 3) != 0)
+        return "Error, Bad GIF Version number";
+    uint8_t screen[7];
+    if (!gif.Read(screen, 7))
+        return "Error, failed to GIF read screen descriptor.\nGiving up";
+    header->globalTable = (screen[4] & 0x80) != 0;
+    header->globalCount = 2 << (screen[4] & 7);
+    return {};
+}
+
+// Skips blocks up to the first image descriptor; false at the end of the file.
+bool FindGifImage(GifFile& gif, std::string* error)
+{
+    for (;;) {
+        const int c = gif.Byte();
+        if (c == EOF) {
+            *error = "Unexpected EOF in GIF.\nGiving up";
+            return false;
+        }
+        if (c == ',')
+            return true;
+        if (c == '!') {
+            if (gif.Byte() == EOF) {
+                *error = "Error on extension read.\nGiving up";
+                return false;
+            }
+            ReadGifExtension(gif);
+        }
+    }
+}
+
+}  // namespace
+
+PixelBuffer CImageError::Fail(std::string text)
+{
+    m_text = std::move(text);
+    return nullptr;
+}
+
+PixelBuffer CImageError::GifToRgb(const std::string& fileName, int* width, int* height)
+{
+    if (fileName.empty())
+        return Fail("No Name Given");
+    const std::string name = Utf8ToCp932(fileName);
+    GifFile gif(fileName);
+    if (!gif.file)
+        return Fail("Cant open GIF :\n" + name);
+    GifHeader header;
+    std::string error = ReadGifHeader(gif, name, &header);
+    if (!error.empty())
+        return Fail(error);
+    ColorTable global;
+    if (header.globalTable && !ReadGifColorTable(gif, header.globalCount, &global))
+        return Fail("Error reading GIF colormap");
+    if (!FindGifImage(gif, &error))
+        return Fail(error);
+
+    uint8_t descriptor[9];
+    if (!gif.Read(descriptor, 9))
+        return Fail("Error on dimension read\nGiving up");
+    const int w = descriptor[4] | (descriptor[5] << 8);
+    const int h = descriptor[6] | (descriptor[7] << 8);
+    const bool localTable = (descriptor[8] & 0x80) != 0;
+    const bool interlaced = (descriptor[8] & 0x40) != 0;
+    const int localCount = 1 << ((descriptor[8] & 7) + 1);
+
+    PixelBuffer pixels = AllocPixels(PixelBytes(w, h, 3));
+    if (!pixels)
+        return Fail("Out of Memory in GIFRead");
+    if (!localTable) {
+        if (!DecodeGifImage(gif, pixels.get(), w, h, interlaced, global))
+            return Fail("Error reading GIF file\nGIFScreen Colormap\nGiving up");
+    } else {
+        ColorTable local;
+        if (!ReadGifColorTable(gif, localCount, &local))
+            return Fail("Error reading GIF colormap\nGiving up");
+        if (!DecodeGifImage(gif, pixels.get(), w, h, interlaced, local))
+            return Fail("Error reading GIF file\nLocalColorMap\nGiving up");
+    }
+    if (width)
+        *width = w;
+    if (height)
+        *height = h;
+    return pixels;
+}
+
+bool ReadGifSize(const std::string& fileName, int* width, int* height)
+{
+    int ignoredW = 0;
+    int ignoredH = 0;
+    int& w = width ? *width : ignoredW;
+    int& h = height ? *height : ignoredH;
+    w = -1;
+    h = -1;
+    GifFile gif(fileName);
+    if (!gif.file)
+        return false;
+    GifHeader header;
+    if (!ReadGifHeader(gif, fileName, &header).empty())
+        return false;
+    ColorTable global;
+    if (header.globalTable && !ReadGifColorTable(gif, header.globalCount, &global))
+        return false;
+    std::string error;
+    if (!FindGifImage(gif, &error))
+        return false;
+    uint8_t descriptor[9];
+    if (!gif.Read(descriptor, 9))
+        return false;
+    const int imageW = descriptor[4] | (descriptor[5] << 8);
+    const int imageH = descriptor[6] | (descriptor[7] << 8);
+    if (imageW == 0 || imageH == 0)
+        return false;
+    w = imageW;
+    h = imageH;
+    return true;
+}

@@ -1,0 +1,45 @@
+#pragma once
+#include "platform/wnd.h"
+
+class CDC;
+class CDocument;
+class CObject;
+class QPainter;
+
+// A view of a document inside a frame. Paint calls OnPrepareDC and OnDraw
+// with a context over the widget's painter; OnUpdate takes the hints that
+// the document broadcasts.
+class CView : public CWnd {
+public:
+    CView();
+    ~CView() override;
+
+    CDocument* GetDocument() const { return document_; }
+    // Makes the view's widget inside parent.
+    virtual bool Create(QWidget* parent);
+    // The widget that goes into the frame (a scroll view's has scroll bars).
+    virtual QWidget* OuterWidget() const;
+
+    virtual void OnInitialUpdate();
+    // hintObject is whatever the sender passes with the hint (an object, a
+    // list, a point); the receiver knows by the hint number.
+    virtual void OnUpdate(CView* sender, intptr_t hint, CObject* hintObject);
+    virtual void OnDraw(CDC* pDC) = 0;
+    virtual void OnPrepareDC(CDC*) {}
+    virtual void OnActivateView(bool activate, CView* activateView, CView* deactiveView);
+
+    // Own handlers, then the document's (and its template's).
+    bool OnCmdMsg(unsigned id, CmdCall call, CCmdUI* cmdUI) override;
+
+    // Called by the view's widget on paint.
+    void PaintWidget(QPainter& painter, const CRect& clip);
+
+protected:
+    void OnPaint(CDC& dc) override;
+    // Makes the widget the view draws on.
+    virtual QWidget* MakeViewWidget(QWidget* parent);
+
+private:
+    friend class CDocument;
+    CDocument* document_ = nullptr;
+};

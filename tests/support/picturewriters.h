@@ -1,0 +1,69 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Small writers of test pictures, written from the formats and independent of
+// the code under test. Colours are 0xRRGGBB.
+
+// A colour that differs along x and y in different ways, so that flips,
+// mirrors and off-by-one rows or columns change it.
+uint32_t LopsidedColor(int x, int y);
+
+void Put16(std::string& bytes, size_t offset, uint16_t value);
+void Put32(std::string& bytes, size_t offset, uint32_t value);
+uint32_t Get32(const std::string& bytes, size_t offset);
+
+struct BmpPicture {
+    int width = 0;
+    int height = 0;
+    int bitCount = 24;        // 1, 4, 8, 16 (5-5-5), 24 or 32
+    bool topDown = false;     // stored with a negative height
+    std::vector<uint32_t> palette;   // for 1, 4 and 8 bits
+    uint32_t clrUsed = 0;
+    // Palette index for 1, 4 and 8 bits, 0xRRGGBB otherwise.
+    std::function<uint32_t(int x, int y)> pixel;
+};
+// A BMP file: 14-byte file header, 40-byte info header, colour table, rows.
+std::string WriteBmp(const BmpPicture& picture);
+// Offset of the bits in a file WriteBmp made.
+size_t BmpBitsOffset(const BmpPicture& picture);
+
+struct GifPicture {
+    int width = 0;
+    int height = 0;
+    const char* version = "89a";
+    std::vector<uint32_t> globalPalette;  // empty: no global table; else 2..256 entries, a power of two
+    std::vector<uint32_t> localPalette;   // empty: no local table
+    bool interlaced = false;
+    // Extensions written before the image.
+    bool graphicControl = false;  // with a transparent index of 1
+    bool comment = false;
+    bool application = false;     // NETSCAPE2.0 loop block
+    int minCodeSize = 0;          // 0: the smallest for the palette (at least 2)
+    bool clearWhenFull = true;    // else the table stays full (a deferred clear)
+    int blockSize = 255;          // bytes per data sub-block
+    std::function<int(int x, int y)> index;
+};
+std::string WriteGif(const GifPicture& picture);
+
+// A baseline JPEG of packed red-green-blue rows through libjpeg (grey: one component).
+std::string EncodeJpeg(const std::vector<uint8_t>& rgb, int width, int height, int quality, bool grey = false);
+// Packed red-green-blue rows of LopsidedColor, or of fn when given.
+std::vector<uint8_t> MakeRgb(int width, int height, const std::function<uint32_t(int, int)>& fn = {});
+
+// A split-JPEG file from its parts; streams follow the tables in the order given.
+struct SpgTile {
+    int32_t left, top, right, bottom;
+    std::string stream;
+};
+std::string WriteSpg(int32_t width, int32_t height, const std::vector<SpgTile>& tiles);
+
+bool WriteBytes(const std::string& path, const std::string& bytes);
+std::string ReadBytes(const std::string& path);
+
+// Plain libjpeg decoding of a whole stream to packed red-green-blue rows
+// (grey streams expanded); empty when libjpeg refuses it. The reference the
+// codec wrapper is compared with.
+std::vector<uint8_t> DecodeJpegReference(const std::string& stream, int* width, int* height);
