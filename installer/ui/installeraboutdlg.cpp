@@ -7,6 +7,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "platform/uiservices.h"
+
 void CInstallerAboutDlg::CreateControls()
 {
     Widget()->setWindowTitle(QString::fromUtf8("ﾊﾞｰｼﾞｮﾝ情報(Tessari)"));

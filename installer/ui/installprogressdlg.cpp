@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include "platform/cp932.h"
+#include "platform/uiservices.h"
 
 CInstallProgressDlg::CInstallProgressDlg(CWnd* view) : CDialog(view), view_(view) {}
 
