@@ -179,12 +179,13 @@ TEST_F(ViewTest, ThePromptChangesOnlyWhenItsTextDoes)
 {
     Start();
     const int before = frame_->PromptChanges();
-    InstallEnabled();
-    InstallEnabled();
+    frame_->SetPrompt("x");
+    frame_->SetPrompt("x");
     EXPECT_EQ(frame_->PromptChanges(), before + 1);
-    frame_->SetPrompt("x");
-    frame_->SetPrompt("x");
+    InstallEnabled();
+    InstallEnabled();
     EXPECT_EQ(frame_->PromptChanges(), before + 2);
+    EXPECT_EQ(Cp932ToUtf8(frame_->DialogBar()->GetDlgItemText(IDC_PROMPT)), "必要な範囲の端でﾏｳｽ左ﾎﾞﾀﾝを押して下さい");
 }
 
 TEST_F(ViewTest, ZoomingKeepsTheBandOnTheSameCells)
@@ -245,8 +246,12 @@ TEST_F(ViewTest, PaintShowsThePictureGreysTheRestAndDrawsTheBand)
     view_->ScrollToPosition({0, 0});
     QWidget* w = view_->Widget();
     const QImage image = w->grab().toImage();
-    const CPoint inside = PixelOf(kWest + kW, kNorth - kH);  // in the bottom (black) half of the picture
-    EXPECT_EQ(image.pixel(inside.x, inside.y) & 0xFFFFFF, 0x000000u);
+    // The set lies in the picture's white top half: no hatch over it, black below the middle.
+    const CPoint topLeft = PixelOf(kWest, kNorth);
+    const CPoint bottomRight = PixelOf(kWest + 4 * kW, kNorth - 3 * kH);
+    for (int x = topLeft.x + 1; x < bottomRight.x; ++x)
+        EXPECT_EQ(image.pixel(x, (topLeft.y + bottomRight.y) / 2) & 0xFFFFFF, 0xFFFFFFu) << x;
+    EXPECT_NE(image.pixel(100, 400) & 0xFFFFFF, 0xFFFFFFu);
     // Above the set: white picture under a grey hatch.
     int grey = 0, white = 0;
     for (int x = 20; x < 36; ++x) {
