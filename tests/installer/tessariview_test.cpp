@@ -246,11 +246,13 @@ TEST_F(ViewTest, PaintShowsThePictureGreysTheRestAndDrawsTheBand)
     view_->ScrollToPosition({0, 0});
     QWidget* w = view_->Widget();
     const QImage image = w->grab().toImage();
-    // The set lies in the picture's white top half: no hatch over it, black below the middle.
+    // The set's top row lies in the picture's white half (rows above 212): no hatch over it.
     const CPoint topLeft = PixelOf(kWest, kNorth);
     const CPoint bottomRight = PixelOf(kWest + 4 * kW, kNorth - 3 * kH);
-    for (int x = topLeft.x + 1; x < bottomRight.x; ++x)
-        EXPECT_EQ(image.pixel(x, (topLeft.y + bottomRight.y) / 2) & 0xFFFFFF, 0xFFFFFFu) << x;
+    ASSERT_LT(topLeft.y + 1, 212);
+    for (int x = topLeft.x; x < bottomRight.x; ++x)
+        EXPECT_EQ(image.pixel(x, topLeft.y + 1) & 0xFFFFFF, 0xFFFFFFu) << x;
+    // Below the middle the picture is black (with the hatch over it outside the set).
     EXPECT_NE(image.pixel(100, 400) & 0xFFFFFF, 0xFFFFFFu);
     // Above the set: white picture under a grey hatch.
     int grey = 0, white = 0;
