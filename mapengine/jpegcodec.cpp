@@ -194,6 +194,7 @@ PixelBuffer JpegToRgb(const std::string& fileName, uint32_t offset, int* width, 
     const int h = static_cast<int>(cinfo.output_height);
     if ((rep.expectWidth > 0 || rep.expectHeight > 0) && (w != rep.expectWidth || h != rep.expectHeight)) {
         rep.failed = true;
+        rep.missized = true;
         return nullptr;
     }
     PixelBuffer pixels = AllocPixels(PixelBytes(w, h, 3));
@@ -225,11 +226,12 @@ PixelBuffer JpegToRgb(const std::string& fileName, uint32_t offset, int* width, 
     return pixels;
 }
 
-bool ReadJpegSize(const std::string& fileName, int* width, int* height)
+bool ReadJpegSize(const std::string& fileName, int* width, int* height, bool quiet)
 {
     FileCloser file{std::fopen(fileName.c_str(), "rb")};
     if (!file.file) {
-        ShowOpenFailure(fileName);
+        if (!quiet)
+            ShowOpenFailure(fileName);
         return false;
     }
     JpegErrorManager err;
@@ -238,6 +240,7 @@ bool ReadJpegSize(const std::string& fileName, int* width, int* height)
     SetUpErrors(reinterpret_cast<jpeg_common_struct*>(&cinfo), &err);
     DecompressGuard guard{&cinfo};
     JpegReport report;
+    report.quiet = quiet;
     if (!StartDecode(&cinfo, &err, file.file, false)) {
         Report(report, err, true);
         return false;

@@ -19,6 +19,7 @@ struct JpegReport {
     int expectHeight = 0;
     bool warned = false;   // the library warned (data ending early and the like)
     bool failed = false;   // no picture
+    bool missized = false; // refused for its size
     std::string message;   // the library's text of the warning or failure
 };
 
@@ -26,8 +27,8 @@ struct JpegReport {
 // the picture's buffer exists. Whole files (offset 0) show a progress window.
 PixelBuffer JpegToRgb(const std::string& fileName, uint32_t offset, int* width, int* height,
                       JpegReport* report = nullptr);
-// Size from the header of the JPEG at the start of the file.
-bool ReadJpegSize(const std::string& fileName, int* width, int* height);
+// Size from the header of the JPEG at the start of the file; quiet shows no box.
+bool ReadJpegSize(const std::string& fileName, int* width, int* height, bool quiet = false);
 // Encodes the rectangle (the whole picture when null) of packed rows as a
 // colour or grey stream at offset; the bytes written, 0 on failure. Offset 0
 // truncates the file; another offset keeps what lies before it.

@@ -120,14 +120,12 @@ MeshScale MakeMeshScale(int num, int den)
     return s;
 }
 
-namespace {
-int32_t ClampToInt(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-}  // namespace
+int32_t ClampToDevice(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -kDeviceLimit, kDeviceLimit)); }
 
 // In 64 bits: coordinates that deltas carried far outside the cell still
-// scale exactly; the result is clamped to the device range.
-int32_t CellToDeviceX(const MeshScale& s, int64_t x, int32_t boxLeft) { return ClampToInt(x * s.x / s.d + boxLeft); }
+// scale exactly before the result is clamped.
+int32_t CellToDeviceX(const MeshScale& s, int64_t x, int32_t boxLeft) { return ClampToDevice(x * s.x / s.d + boxLeft); }
 int32_t CellToDeviceY(const MeshScale& s, int64_t y, int32_t boxTop)
 {
-    return ClampToInt((kCellUnits - y) * s.y / s.d + boxTop);
+    return ClampToDevice((kCellUnits - y) * s.y / s.d + boxTop);
 }

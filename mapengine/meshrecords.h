@@ -122,5 +122,9 @@ struct MeshScale {
     int64_t d = 1;
 };
 MeshScale MakeMeshScale(int num, int den);
+// Device coordinates are kept within +-2^27: far off any device, and with room
+// for the frames and offsets added to them.
+constexpr int64_t kDeviceLimit = int64_t{1} << 27;
+int32_t ClampToDevice(int64_t v);
 int32_t CellToDeviceX(const MeshScale& s, int64_t x, int32_t boxLeft);
 int32_t CellToDeviceY(const MeshScale& s, int64_t y, int32_t boxTop);

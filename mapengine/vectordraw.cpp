@@ -22,7 +22,7 @@ int32_t ClampToInt(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(
 
 int ScaledEdge(int64_t pixel, int num, int den, int offset)
 {
-    return ClampToInt(static_cast<int64_t>(std::trunc(static_cast<double>(pixel) * num / den)) + offset);
+    return ClampToDevice(static_cast<int64_t>(std::trunc(static_cast<double>(pixel) * num / den)) + offset);
 }
 
 CRect CellBox(int cellX, int cellY, int offsetX, int offsetY, int num, int den)
@@ -58,16 +58,16 @@ bool CMapIndex::Draw(CDC* dc, int x, int y, int width, int height, int num, int 
         return true;
     const int offsetX = x - MulDiv(ox, num, den);
     const int offsetY = y - MulDiv(oy, num, den);
-    const int px2 = ox + MulDiv(width, den, num);
-    const int py2 = oy + MulDiv(height, den, num);
+    const int px2 = ClampToInt(int64_t{ox} + MulDiv(width, den, num));
+    const int py2 = ClampToInt(int64_t{oy} + MulDiv(height, den, num));
     const int extentWidth = extent_.right - extent_.left;
     const int extentHeight = extent_.bottom - extent_.top;
-    const int spanX = bounds_.right - bounds_.left;
-    const int spanY = bounds_.bottom - bounds_.top;
-    const CRect visible{MulDiv(ox - extent_.left, spanX, extentWidth) + bounds_.left,
-                        MulDiv(oy - extent_.top, spanY, extentHeight) + bounds_.top,
-                        MulDiv(px2 - extent_.left, spanX, extentWidth) + bounds_.left,
-                        MulDiv(py2 - extent_.top, spanY, extentHeight) + bounds_.top};
+    const int spanX = ClampToInt(int64_t{bounds_.right} - bounds_.left);
+    const int spanY = ClampToInt(int64_t{bounds_.bottom} - bounds_.top);
+    const CRect visible{ClampToInt(int64_t{MulDiv(ox - extent_.left, spanX, extentWidth)} + bounds_.left),
+                        ClampToInt(int64_t{MulDiv(oy - extent_.top, spanY, extentHeight)} + bounds_.top),
+                        ClampToInt(int64_t{MulDiv(px2 - extent_.left, spanX, extentWidth)} + bounds_.left),
+                        ClampToInt(int64_t{MulDiv(py2 - extent_.top, spanY, extentHeight)} + bounds_.top)};
 
     CStyleTable& styles = TheStyleTable();
     styles.BeginDraw(dc);

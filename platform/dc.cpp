@@ -14,16 +14,33 @@ CDC::CDC() { Init(); }
 CDC::CDC(QImage& image)
 {
     Init();
-    m_image = &image;
+    AttachImage(image);
 }
 
 CDC::CDC(QPainter& painter)
 {
     Init();
+    AttachPainter(painter, nullptr);
+}
+
+CDC::CDC(QPainter& painter, const CRect& paintClip)
+{
+    Init();
+    AttachPainter(painter, &paintClip);
+}
+
+void CDC::AttachPainter(QPainter& painter, const CRect* paintClip)
+{
+    DeleteDC();
     m_painter = &painter;
     m_external = true;
     painter.save();
-    if (painter.hasClipping()) {
+    m_hasPaintClip = false;
+    if (paintClip) {
+        m_hasPaintClip = true;
+        m_paintClip =
+            QRect(QPoint(paintClip->left, paintClip->top), QPoint(paintClip->right - 1, paintClip->bottom - 1));
+    } else if (painter.hasClipping()) {
         m_hasPaintClip = true;
         m_paintClip = painter.clipBoundingRect().toAlignedRect();
     }
@@ -41,13 +58,12 @@ CDC::CDC(QPainter& painter)
     ApplyClip();
 }
 
-CDC::CDC(QPainter& painter, const CRect& paintClip) : CDC(painter)
+void CDC::AttachImage(QImage& image)
 {
-    m_hasPaintClip = true;
-    m_paintClip = QRect(QPoint(paintClip.left, paintClip.top), QPoint(paintClip.right - 1, paintClip.bottom - 1));
-    m_state.clipped = true;
-    m_state.clip = m_paintClip;
-    ApplyClip();
+    DeleteDC();
+    m_image = &image;
+    m_hasPaintClip = false;
+    m_state.clipped = false;
 }
 
 CDC::~CDC()

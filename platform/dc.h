@@ -100,7 +100,7 @@ struct TEXTMETRIC {
 // One call logged by a recording context, with the state it drew with.
 struct DrawRecord {
     std::string call;          // "Rectangle", "LineTo", "TextOut", ...
-    std::vector<int32_t> args;  // coordinates and numbers, in call order
+    std::vector<int32_t> args;  // coordinates and numbers in call order; FillRect adds the brush style and colour
     std::string text;          // CP932 text of text calls
     int penStyle = 0;
     int penWidth = 0;
@@ -293,6 +293,10 @@ public:
     bool DrawIconEx(int x, int y, const CIcon* icon, int width, int height);
 
 protected:
+    // For contexts that own their target (a paint context owning its painter):
+    // attach once the target exists; the selection and attributes stay.
+    void AttachPainter(QPainter& painter, const CRect* paintClip);
+    void AttachImage(QImage& image);
     // Recording contexts log every call here.
     void SetLog(std::vector<DrawRecord>* log) { m_log = log; }
 

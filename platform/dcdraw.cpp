@@ -481,7 +481,8 @@ COLORREF CDC::GetPixel(int x, int y) const
 
 void CDC::FillRect(const CRect& rect, const CBrush* brush)
 {
-    Record("FillRect", {rect.left, rect.top, rect.right, rect.bottom});
+    Record("FillRect", {rect.left, rect.top, rect.right, rect.bottom, brush ? brush->Style() : BS_NULL,
+                        brush ? static_cast<int32_t>(brush->Color()) : 0});
     QPainter* p = Surface();
     if (!p || !brush || !brush->IsCreated() || brush->Style() == BS_NULL)
         return;

@@ -3,10 +3,12 @@
 #include "platform/cp932.h"
 #include "platform/dc.h"
 #include "platform/mbcs.h"
+#include "platform/numbers.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -105,7 +107,7 @@ bool CFont::CreatePointFont(int pointSize10, const std::string& cp932Face, CDC* 
 {
     const int dpi = dc ? dc->GetDeviceCaps(LOGPIXELSY) : 96;
     LOGFONT lf;
-    lf.lfHeight = -static_cast<int32_t>(static_cast<int64_t>(pointSize10) * dpi / 720);
+    lf.lfHeight = -std::abs(MulDiv(pointSize10, dpi, 720));  // rounded, as the class library does
     lf.lfWeight = FW_NORMAL;
     lf.lfCharSet = DEFAULT_CHARSET;
     SetFaceName(lf, cp932Face);

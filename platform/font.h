@@ -56,7 +56,8 @@ public:
     CFont() = default;
 
     bool CreateFontIndirect(const LOGFONT* logFont);
-    // Size in tenths of a point at the context's vertical resolution (96 when null).
+    // Size in tenths of a point at the context's vertical resolution (96 when
+    // null), rounded to the nearest pixel.
     bool CreatePointFont(int pointSize10, const std::string& cp932Face, class CDC* dc = nullptr);
 
     Kind GetKind() const override { return Kind::Font; }

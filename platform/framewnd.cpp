@@ -412,6 +412,16 @@ void CFrameWnd::DestroyViews()
 
 void CFrameWnd::OnDestroy() { DestroyViews(); }
 
+void CFrameWnd::OnDropFiles(const std::vector<std::string>& paths, CPoint)
+{
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return;
+    ActivateFrame(-1);
+    for (const std::string& p : paths)
+        app->OpenDocumentFile(p);
+}
+
 void CFrameWnd::PostNcDestroy()
 {
     if (CWinApp* app = AfxGetApp())

@@ -98,6 +98,8 @@ public:
 
     void OnClose() override;
     void OnDestroy() override;
+    // Opens each dropped file through the application.
+    void OnDropFiles(const std::vector<std::string>& paths, CPoint point) override;
 
 protected:
     // Where a created view's widget goes (the central area by default).

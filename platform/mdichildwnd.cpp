@@ -7,6 +7,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <algorithm>
 
 CMDIChildWnd::CMDIChildWnd() = default;
 CMDIChildWnd::~CMDIChildWnd() = default;
@@ -50,6 +51,12 @@ void CMDIChildWnd::ActivateFrame(int cmdShow)
         bool maximized = false;
         CMDIChildWnd* active = mdiFrame_ ? mdiFrame_->MDIGetActive(&maximized) : nullptr;
         cmdShow = active && active != this && maximized ? SW_SHOWMAXIMIZED : SW_SHOW;
+    }
+    QMdiSubWindow* sub = SubWindow();
+    if (!sub->isVisible() && mdiFrame_ && mdiFrame_->MdiArea()) {
+        // A new child takes most of the area, as the MDI client sized them.
+        const QSize area = mdiFrame_->MdiArea()->size();
+        sub->resize(std::max(area.width() * 3 / 4, 240), std::max(area.height() * 3 / 4, 180));
     }
     ShowWindow(cmdShow);
     MDIActivate();

@@ -1,6 +1,7 @@
 #include "platform/winapp.h"
 
 #include "platform/commandids.h"
+#include "platform/commandlineinfo.h"
 #include "platform/cp932.h"
 #include "platform/doctemplate.h"
 #include "platform/document.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QTimer>
 #include <charconv>
 
@@ -114,7 +116,8 @@ bool CWinApp::OnIdle(long count)
 
 void CWinApp::RunIdle()
 {
-    if (inIdle_)
+    // A modal loop's idle time belongs to its dialog, as the class library had it.
+    if (inIdle_ || QApplication::activeModalWidget())
         return;
     inIdle_ = true;
     const Lifeline::Watch alive;  // the application outlives its loop
@@ -230,6 +233,48 @@ void CWinApp::OnFileOpen()
     req.filter = filter;
     if (std::optional<std::string> path = TheUiServices().FileDialog(req))
         OpenDocumentFile(*path);
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& info)
+{
+    std::vector<std::string> args;
+    const QStringList all = QCoreApplication::arguments();
+    for (int i = 1; i < all.size(); ++i)
+        args.push_back(all[i].toStdString());
+    ParseCommandLine(info, args);
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& info, const std::vector<std::string>& args)
+{
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        // '/' also starts every absolute path here: it marks a switch only for
+        // a single component that names nothing on disk ("/p", "/dde").
+        const bool slashSwitch = !a.empty() && a[0] == '/' && a.find('/', 1) == std::string::npos &&
+                                 !QFileInfo::exists(QString::fromStdString(a));
+        const bool flag = !a.empty() && (a[0] == '-' || slashSwitch);
+        info.ParseParam(flag ? std::string_view(a).substr(1) : std::string_view(a), flag, i + 1 == args.size());
+    }
+}
+
+bool CWinApp::ProcessShellCommand(CCommandLineInfo& info)
+{
+    switch (info.m_nShellCommand) {
+    case CCommandLineInfo::FileNew:
+        if (!OnCmdMsg(ID_FILE_NEW, CmdCall::Execute, nullptr))
+            OnFileNew();
+        return m_pMainWnd != nullptr;
+    case CCommandLineInfo::FileOpen:
+    case CCommandLineInfo::FilePrint:
+    case CCommandLineInfo::FilePrintTo:
+        return OpenDocumentFile(info.m_strFileName) != nullptr;
+    case CCommandLineInfo::AppUnregister:
+        return false;
+    case CCommandLineInfo::FileDDE:
+    case CCommandLineInfo::FileNothing:
+    default:
+        return true;
+    }
 }
 
 void CWinApp::OnAppExit()

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+class CCommandLineInfo;
 class CDocTemplate;
 class CRecentFileList;
 class CDocument;
@@ -56,6 +57,17 @@ public:
     void OnFileOpen();
     void OnAppExit();
 
+    // The program's arguments (after its name) through info's ParseParam.
+    void ParseCommandLine(CCommandLineInfo& info);
+    void ParseCommandLine(CCommandLineInfo& info, const std::vector<std::string>& args);
+    // Carries the shell command out: a new document, or the named one opened
+    // (printing and DDE requests open it too); false when that failed.
+    bool ProcessShellCommand(CCommandLineInfo& info);
+    // Shell registration has no meaning here.
+    void EnableShellOpen() {}
+    void RegisterShellFileTypes(bool = false) {}
+    void Enable3dControls() {}
+
     // The profile: the store the program gives (registry profile or INI
     // file; not owned), else values kept in memory. Texts are in the store's
     // own encoding.
@@ -80,6 +92,7 @@ public:
     std::string m_pszAppName;      // CP932
     std::string m_strRegistryKey;  // CP932
     CWnd* m_pMainWnd = nullptr;    // not owned unless given to SetMainWnd
+    int m_nCmdShow = 1;            // how the program was asked to show (SW_SHOWNORMAL)
     void SetMainWnd(std::unique_ptr<CWnd> wnd);
     // Called when the main window is destroyed: the loop ends.
     void OnMainWndDestroyed(CWnd* wnd);

@@ -233,6 +233,25 @@ TEST_F(VectorDraw, NameCategoryRoadNamesGetFramesInTheirBlockOnly)
     EXPECT_EQ(Calls("TextOut")[0].fontHeight, -14);  // entry 28, 11 pt
 }
 
+// A category value that equals a text entry's number still gets its own font.
+TEST_F(VectorDraw, CategoryStylesNeverTakeATextEntrysFont)
+{
+    Builder(1);
+    Cell(0).labels[1]
+        .AddBlock(0, LabelRecord(3, 100, 100, "text"))          // entry 16: 10 pt, navy
+        .AddBlock(0, CategoryRecord(16) + LabelRecord(0, 100, 100, "name"))  // category 0: entry 21, 11 pt, black
+        .AddBlock(0, LabelRecord(3, 100, 100, "text again"));
+    Draw(3);
+    const auto texts = Calls("TextOut");
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0].fontHeight, -13);
+    EXPECT_EQ(texts[0].textColor, RGB(0, 0, 128));
+    EXPECT_EQ(texts[1].fontHeight, -14);
+    EXPECT_EQ(texts[1].textColor, RGB(0, 0, 0));
+    EXPECT_EQ(texts[2].fontHeight, -13);
+    EXPECT_EQ(texts[2].textColor, RGB(0, 0, 128));
+}
+
 TEST_F(VectorDraw, SymbolsFollowTheirLevels)
 {
     QImage picture(32, 32, QImage::Format_ARGB32);

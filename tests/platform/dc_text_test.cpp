@@ -140,7 +140,10 @@ TEST(DcText, PointFontHeightFollowsTheVerticalResolution)
     ASSERT_TRUE(font.CreatePointFont(100, CP932("ＭＳ 明朝"), &screen));
     LOGFONT lf;
     font.GetLogFont(&lf);
-    EXPECT_EQ(lf.lfHeight, -13);  // 100 * 96 / 720, truncated
+    EXPECT_EQ(lf.lfHeight, -13);  // 100 * 96 / 720 = 13.3
+    font.CreatePointFont(110, CP932("ＭＳ 明朝"), &screen);
+    font.GetLogFont(&lf);
+    EXPECT_EQ(lf.lfHeight, -15);  // 14.7, rounded
 
     CDC printer;
     printer.SetDeviceDpi(600, 600);
