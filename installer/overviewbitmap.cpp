@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "mapengine/dibpalette.h"
 #include "platform/dc.h"
 #include "platform/uiservices.h"
 
@@ -33,10 +34,8 @@ bool ParseBmpLayout(const uint8_t* data, size_t size, BmpLayout* layout)
     const unsigned bpp = h.biBitCount;
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32)
         return false;
-    // The colour table the palette routines read: biClrUsed entries, else one per value of 1, 4 and 8 bits.
-    uint64_t colors = h.biClrUsed;
-    if (colors == 0 && bpp <= 8)
-        colors = uint64_t{1} << bpp;
+    // The colour table the palette routines read.
+    const uint64_t colors = static_cast<uint32_t>(GetDibColorCount(data + kFileHeaderSize));
     out.colorOffset = kFileHeaderSize + h.biSize;
     if (out.colorOffset + colors * 4 > fileSize)
         return false;
@@ -84,14 +83,22 @@ bool COverviewBitmap::Paint(CDC* dc, int x, int y, int width, int height, int nu
     const int srcHeight = static_cast<int>(int64_t{height} * den / num);
     // Rows of a bottom-up picture count from its bottom row.
     const int row = layout_.info.biHeight > 0 ? layout_.info.biHeight - srcHeight - srcY : srcY;
-    // The colour table, copied to aligned entries (palettes of their own do not exist on this display).
+    const uint8_t* info = file_.Data() + kFileHeaderSize;
+    std::unique_ptr<CPalette> palette = CreateDibPalette(info, file_.Size() - kFileHeaderSize);
+    CPalette* previousPalette = nullptr;
+    if (palette && palette->IsCreated()) {
+        previousPalette = dc->SelectPalette(palette.get(), false);
+        dc->RealizePalette();
+    }
+    // The colour table, copied to aligned entries.
     std::vector<RGBQUAD> colors(layout_.colorCount);
     if (!colors.empty())
         std::memcpy(colors.data(), file_.Data() + layout_.colorOffset, colors.size() * sizeof(RGBQUAD));
-    const int previousMode = dc->SetStretchBltMode(COLORONCOLOR);
+    dc->SetStretchBltMode(COLORONCOLOR);
     dc->StretchDIBits(x, y, width, height, srcX, row, srcWidth, srcHeight, file_.Data() + layout_.bitsOffset,
                       layout_.bitsSize, &layout_.info, colors.empty() ? nullptr : colors.data(), colors.size(),
                       DIB_RGB_COLORS, SRCCOPY);
-    dc->SetStretchBltMode(previousMode);
+    if (palette && palette->IsCreated())
+        dc->SelectPalette(previousPalette, false);
     return true;
 }
