@@ -8,6 +8,8 @@
 #include "installer/sourceindex.h"
 #include "mapengine/mapindex.h"
 #include "mapengine/meshrecords.h"
+#include "mapengine/styletable.h"
+#include "platform/dc.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
 #include "platform/recordinguiservices.h"
@@ -385,6 +387,60 @@ TEST_F(RangeWriterTest, TheNewSetOpensInTheMapEngine)
                           blocks(source, source.GetCells()[sourceCell[i]], level, shapes));
             }
         }
+}
+
+TEST_F(RangeWriterTest, TheNewSetDrawsTheSourcesPixelsOverTheRange)
+{
+    mapset::MapSetBuilder b;
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c) {
+            mapset::Cell& cell = b.AddGridCell(kWest, kNorth, kW, kH, c, r);
+            for (int level = 0; level < 3; ++level) {
+                cell.shapes[level].AddBlock(
+                    0, mapset::ShapeRecord(0x1001, 0, 8, static_cast<uint16_t>(2000 + 3000 * c), 3000,
+                                           {{40, 20}, {-10, 50}, {-30, -70}}));
+                cell.shapes[level].AddBlock(0x2000, mapset::ShapeRecord(0x0002, 1, 7, 20000, 20000, {{60, 60}}));
+                cell.labels[level].AddBlock(0, mapset::LabelRecord(1, 16000, 16000, Utf8ToCp932("駅")));
+            }
+        }
+    Source(b);
+    const CRect selection{kWest + kW, kNorth, kWest + 3 * kW, kNorth - 2 * kH};
+    ASSERT_EQ(Install(selection), InstallResult::Done);
+
+    CStyleTable styles;
+    SetTheStyleTable(&styles);
+    CMapIndex source, cut;
+    ASSERT_EQ(source.LoadMapped(cd_.File("関東.mix"), nullptr), 6);
+    ASSERT_EQ(cut.LoadMapped(Out("ﾍﾞｸﾄﾙ.mix"), nullptr), 4);
+    for (int level : {0, 3, 8}) {
+        SCOPED_TRACE(level);
+        source.SetLevel(level);
+        cut.SetLevel(level);
+        int num = 1, den = 1;
+        CMapIndex::GetVectorLevelZoom(level, &num, &den);
+        // The range starts one column (640 map pixels at zoom 1) into the source set.
+        const int width = 2 * 640 * num / den, height = 2 * 480 * num / den;
+        QImage fromSource(width, height, QImage::Format_RGB32), fromCut(width, height, QImage::Format_RGB32);
+        {
+            CDC dc(fromSource);
+            dc.SetClipBox(CRect{0, 0, width, height});
+            source.Draw(&dc, 0, 0, width, height, num, den, 640, 0);
+            dc.Flush();
+        }
+        {
+            CDC dc(fromCut);
+            dc.SetClipBox(CRect{0, 0, width, height});
+            cut.Draw(&dc, 0, 0, width, height, num, den, 0, 0);
+            dc.Flush();
+        }
+        EXPECT_EQ(fromCut, fromSource);
+        int drawn = 0;
+        for (int y = 0; y < height; y += 3)
+            for (int x = 0; x < width; x += 3)
+                drawn += fromSource.pixel(x, y) != fromSource.pixel(0, 0);
+        EXPECT_GT(drawn, 0) << "the range shows something";
+    }
+    SetTheStyleTable(nullptr);
 }
 
 TEST(InstallDestination, SplitsFolderAndBaseName)
