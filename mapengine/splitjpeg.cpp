@@ -249,13 +249,14 @@ void CRasterImage::ReadSpgHeader(const std::string& fileName, bool quiet)
     m_tileOffsets = std::move(offsets);
     std::vector<size_t> order(static_cast<size_t>(count));
     std::iota(order.begin(), order.end(), size_t{0});
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return m_tileOffsets[a] < m_tileOffsets[b]; });
-    uint64_t end = std::min<uint64_t>(size, UINT32_MAX);
-    for (size_t k = order.size(); k-- > 0;) {
-        const size_t i = order[k];
-        if (k + 1 < order.size() && m_tileOffsets[order[k + 1]] > m_tileOffsets[i])
-            end = m_tileOffsets[order[k + 1]];
-        m_tileLengths[i] = uint32_t(end - m_tileOffsets[i]);
+    // A stream runs to the offset that follows it; of tiles sharing an
+    // offset only the last in the table holds the stream.
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return m_tileOffsets[a] < m_tileOffsets[b]; });
+    const uint64_t end = std::min<uint64_t>(size, UINT32_MAX);
+    for (size_t k = 0; k < order.size(); ++k) {
+        const uint64_t next = k + 1 < order.size() ? m_tileOffsets[order[k + 1]] : end;
+        m_tileLengths[order[k]] = uint32_t(next - m_tileOffsets[order[k]]);
     }
 }
 
@@ -313,10 +314,11 @@ bool CRasterImage::DrawTiles(CDC* dc, int dstX, int dstY, int dstW, int dstH, in
         const int64_t r = std::min<int64_t>(t.right, visR), b = std::min<int64_t>(t.bottom, visB);
         if (l >= r || tp >= b)
             continue;
+        // Both edges are mapped, so that neighbouring tiles meet without a gap.
         const int64_t x = (l - srcX) * num / den + dstX;
         const int64_t y = (tp - srcY) * num / den + dstY;
-        const int64_t w = (r - l) * num / den;
-        const int64_t h = (b - tp) * num / den;
+        const int64_t w = (r - srcX) * num / den + dstX - x;
+        const int64_t h = (b - srcY) * num / den + dstY - y;
         if (x < INT32_MIN || y < INT32_MIN || x + w > INT32_MAX || y + h > INT32_MAX)
             continue;
         if (!IsRectVisible(dc, int(x), int(y), int(x + w), int(y + h)))
