@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -68,6 +69,8 @@ CDialog::CDialog(CWnd* parent) : parent_(parent) {}
 
 CDialog::~CDialog()
 {
+    if (loop_)
+        loop_->quit();  // a modal loop that runs below us ends
     delete focusWatch_;
 }
 
@@ -97,9 +100,18 @@ int CDialog::DoModal()
     if (!alive.Alive())
         return IDCANCEL;
     if (!ended_ && Widget()) {
-        dialog->exec();
+        // An own loop rather than QDialog::exec, which ends when the dialog is
+        // hidden: a dialog that is the program's main window hides itself in
+        // the notification area and goes on running.
+        dialog->setWindowModality(Qt::ApplicationModal);
+        dialog->show();
+        QEventLoop loop;
+        loop_ = &loop;
+        QObject::connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::DialogExec);
         if (!alive.Alive())
             return IDCANCEL;  // deleted by something its loop ran
+        loop_ = nullptr;
     }
     running_ = false;
     const int result = modalResult_;
@@ -126,12 +138,10 @@ void CDialog::EndDialog(int result)
 {
     modalResult_ = result;
     ended_ = true;
-    if (auto* d = qobject_cast<QDialog*>(Widget())) {
-        if (running_)
-            d->done(result);
-        else
-            d->hide();
-    }
+    if (loop_)
+        loop_->quit();
+    if (auto* d = qobject_cast<QDialog*>(Widget()))
+        d->hide();
 }
 
 bool CDialog::OnInitDialog()

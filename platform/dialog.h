@@ -7,6 +7,7 @@
 
 class CDataExchange;
 class QDialog;
+class QEventLoop;
 
 // Control notification codes (the high word of WM_COMMAND).
 constexpr unsigned BN_CLICKED = 0;
@@ -103,5 +104,6 @@ private:
     std::vector<Notification> notifications_;
     bool running_ = false;
     bool ended_ = false;
+    QEventLoop* loop_ = nullptr;
     QObject* focusWatch_ = nullptr;
 };

@@ -188,6 +188,23 @@ TEST_F(DialogTest, ModalDialogRunsTheEventLoopAndOkValidates)
     EXPECT_FALSE(dlg.IsWindow());
 }
 
+TEST_F(DialogTest, HiddenModalDialogKeepsRunning)
+{
+    // The driver's main window hides itself in the notification area.
+    FieldsDialog dlg;
+    bool stillRunning = false;
+    PostCall([&] {
+        dlg.ShowWindow(SW_HIDE);
+        PostCall([&] {
+            stillRunning = dlg.IsModalRunning();
+            dlg.ShowWindow(SW_RESTORE);
+            dlg.EndDialog(IDCANCEL);
+        });
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(stillRunning);
+}
+
 TEST_F(DialogTest, DialogDeletedInsideItsOwnLoopReturnsSafely)
 {
     auto dlg = std::make_unique<FieldsDialog>();

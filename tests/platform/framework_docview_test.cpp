@@ -3,6 +3,7 @@
 #include "platform/commandids.h"
 #include "platform/cp932.h"
 #include "platform/dc.h"
+#include "platform/dialog.h"
 #include "platform/doctemplate.h"
 #include "platform/document.h"
 #include "platform/files.h"
@@ -53,6 +54,11 @@ public:
     {
         contents = bytes;
         return bytes.rfind("DOC", 0) == 0;
+    }
+    bool StoreContents(std::string* bytes) override
+    {
+        *bytes = contents;
+        return true;
     }
 };
 
@@ -342,6 +348,53 @@ TEST_F(DocViewTest, UpdateAllViewsCarriesHintsAndCloseCycle)
     g_log.clear();
     main->OnCommand(ID_DOC);
     EXPECT_EQ(g_log, std::vector<std::string>{"main"});
+}
+
+TEST_F(DocViewTest, YesOnCloseSavesTheDocumentFirst)
+{
+    auto* a = static_cast<TestDoc*>(app.OpenDocumentFile(pathA));
+    ASSERT_TRUE(a);
+    a->contents = "DOC edited";
+    a->SetModifiedFlag();
+    ui.AnswerMessageBox(IDYES);
+    main->OnCommand(ID_FILE_CLOSE);
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(pathA, &bytes));
+    EXPECT_EQ(bytes, "DOC edited");
+    EXPECT_TRUE(app.Documents().empty());
+}
+
+TEST_F(DocViewTest, ObjectEditedByAModalDialogMayBeGoneWhenItReturns)
+{
+    CDocument* a = app.OpenDocumentFile(pathA);
+    ASSERT_TRUE(a);
+    const Lifeline::Watch watch = a->Track();
+    CDialog dlg(main);
+    // Something the loop runs (a D-Bus text, a timer) closes the document.
+    PostCall([&] {
+        a->OnCloseDocument();
+        PostCall([&] { dlg.EndDialog(IDOK); });
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    RunPostedCalls();
+    EXPECT_FALSE(watch.Alive()) << "the write-back must see that its document went";
+}
+
+TEST_F(DocViewTest, WindowPlacementRoundTripsAsNumbers)
+{
+    WINDOWPLACEMENT wp;
+    wp.showCmd = SW_SHOWNORMAL;
+    wp.rcNormalPosition = {10, 20, 410, 320};
+    ASSERT_TRUE(main->SetWindowPlacement(wp));
+    main->ShowWindow(SW_SHOW);
+    WINDOWPLACEMENT back;
+    ASSERT_TRUE(main->GetWindowPlacement(&back));
+    EXPECT_EQ(back.showCmd, static_cast<unsigned>(SW_SHOWNORMAL));
+    EXPECT_EQ(back.rcNormalPosition, wp.rcNormalPosition);
+    main->ShowWindow(SW_SHOWMAXIMIZED);
+    ASSERT_TRUE(main->GetWindowPlacement(&back));
+    EXPECT_EQ(back.showCmd, static_cast<unsigned>(SW_SHOWMAXIMIZED));
+    EXPECT_EQ(back.rcNormalPosition, wp.rcNormalPosition) << "the normal rectangle survives maximizing";
 }
 
 TEST_F(DocViewTest, MessageBoxAskedDuringAPaintIsShownAfterIt)
