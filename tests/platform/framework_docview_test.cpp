@@ -4,6 +4,7 @@
 #include "platform/cp932.h"
 #include "platform/dc.h"
 #include "platform/dialog.h"
+#include "platform/dialogbar.h"
 #include "platform/doctemplate.h"
 #include "platform/document.h"
 #include "platform/files.h"
@@ -19,6 +20,8 @@
 #include "tests/support/tempfolder.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QPushButton>
 #include <QCoreApplication>
 #include <QIcon>
 #include <QMenu>
@@ -117,12 +120,14 @@ public:
     bool splitJpeg = false;
     CToolBar toolBar;
     CStatusBar statusBar;
+    CDialogBar panel;
     QMenu* fileMenu = nullptr;
 
     TestMainFrame()
     {
         for (unsigned id : {ID_ALL, ID_DOC, ID_CHILD, ID_MAIN})
             MapCommand(id, [] { g_log.push_back("main"); });
+        MapNotify(1217, CBN_SELCHANGE, [] { g_log.push_back("log combo"); });
     }
     int OnCreate() override
     {
@@ -136,6 +141,10 @@ public:
         toolBar.AddButton(ID_GREYED, QIcon(), "Greyed");
         toolBar.AddButton(ID_NOBODY, QIcon(), "Nobody");
         statusBar.SetIndicators({0, ID_INDICATOR_LEVEL, ID_INDICATOR_KANA});
+        if (!panel.Create(this, CBRS_ALIGN_LEFT, 155))
+            return -1;
+        panel.AddControl(1217, new QComboBox(panel.Content()));
+        panel.AddControl(ID_MAIN, new QPushButton(panel.Content()));
         AddAccelerator(QKeySequence(Qt::CTRL | Qt::Key_G), ID_GREYED);
         return 0;
     }
@@ -265,6 +274,15 @@ TEST_F(DocViewTest, UpdateHandlersSetMenuToolBarAcceleratorAndStatusPane)
     EXPECT_TRUE(button->isEnabled());
     main->Accelerators()[0]->trigger();
     EXPECT_EQ(g_log, std::vector<std::string>{"greyed ran"});
+}
+
+TEST_F(DocViewTest, DialogBarControlsTalkToTheFrame)
+{
+    auto* combo = qobject_cast<QComboBox*>(main->panel.GetDlgItem(1217));
+    ASSERT_TRUE(combo);
+    combo->activated(0);
+    qobject_cast<QPushButton*>(main->panel.GetDlgItem(ID_MAIN))->click();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"log combo", "main"}));
 }
 
 TEST_F(DocViewTest, MenuItemRemovedWhenTheMenuOpens)
