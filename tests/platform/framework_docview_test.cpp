@@ -276,6 +276,31 @@ TEST_F(DocViewTest, UpdateHandlersSetMenuToolBarAcceleratorAndStatusPane)
     EXPECT_EQ(g_log, std::vector<std::string>{"greyed ran"});
 }
 
+TEST_F(DocViewTest, RecentFilesFollowTheFirstEntryOfTheMenu)
+{
+    app.LoadStdProfileSettings(4);
+    QAction* mru = main->AddMenuItem(main->fileMenu, ID_FILE_MRU_FILE1, "MRU");
+    main->AddMenuSeparator(main->fileMenu);
+    main->UpdateMenu(main->fileMenu);
+    EXPECT_FALSE(mru->isEnabled()) << "an empty list greys its place";
+    app.OpenDocumentFile(pathA);
+    CDocument* b = app.OpenDocumentFile(pathB);
+    main->UpdateMenu(main->fileMenu);
+    main->UpdateMenu(main->fileMenu);  // rebuilt, not added twice
+    QStringList texts;
+    for (QAction* a : main->fileMenu->actions())
+        if (a->data().toUInt() >= ID_FILE_MRU_FILE1 && a->data().toUInt() <= ID_FILE_MRU_FILE16)
+            texts << a->text();
+    EXPECT_EQ(texts, (QStringList{"&1 " + QString::fromStdString(b->GetPathName()),
+                                  "&2 " + QString::fromStdString(app.Documents()[0]->GetPathName())}));
+    EXPECT_TRUE(mru->isEnabled());
+    app.Documents()[0]->OnCloseDocument();
+    RunPostedCalls();
+    main->OnCommand(ID_FILE_MRU_FILE1 + 1);
+    ASSERT_EQ(app.Documents().size(), 2u);
+    EXPECT_EQ(app.Documents()[1]->GetTitle(), "a.rxf");
+}
+
 TEST_F(DocViewTest, DialogBarControlsTalkToTheFrame)
 {
     auto* combo = qobject_cast<QComboBox*>(main->panel.GetDlgItem(1217));
