@@ -272,25 +272,24 @@ PixelBuffer CRasterImage::LoadSpgTile(int tile, bool grey)
     report.quiet = m_tileReported;
     report.expectWidth = int(w);
     report.expectHeight = int(h);
-    int dw = 0, dh = 0;
-    PixelBuffer packed = JpegToRgb(m_fileName, m_tileOffsets[size_t(tile)], &dw, &dh, &report);
+    int dw = 0, dh = 0, stride = 0;
+    PixelBuffer rows = JpegToDib(m_fileName, m_tileOffsets[size_t(tile)], &dw, &dh, &stride, &report);
     if ((report.failed || report.warned) && !report.quiet) {
         if (report.missized)
             ShowCorrupt();
         m_tileReported = true;
     }
-    if (!packed) {
+    if (!rows) {
         m_tileDamaged[size_t(tile)] = true;
         return nullptr;
     }
-    if (grey)
-        ToGrayscale(packed.get(), dw, dh);
-    else
-        SwapRedBlue(packed.get(), dw, dh);
-    int stride = 0;
-    PixelBuffer rows = AlignRowsToDword(packed.get(), dw, dh, &stride);
-    if (!rows || !FlipRowsVertically(rows.get(), stride, dh))
-        return nullptr;
+    if (grey) {
+        for (int y = 0; y < dh; ++y) {
+            uint8_t* p = rows.get() + size_t(y) * size_t(stride);
+            for (int x = 0; x < dw; ++x, p += 3)
+                p[0] = p[1] = p[2] = GreyOf(p[2], p[1], p[0]);
+        }
+    }
     return rows;
 }
 

@@ -84,6 +84,9 @@ public:
     void LoadStdProfileSettings(int maxRecentFiles = 4);
     void SaveStdProfileSettings();
     virtual void AddToRecentFileList(const std::string& path);
+    // The menu item ID_FILE_MRU_FILE1 stands for the list: it shows the first
+    // entry and the others follow it ("&1 path", ...); greyed when empty.
+    void UpdateRecentFileMenu(CCmdUI* cmdUI);
     CRecentFileList* RecentFileList() const { return recent_.get(); }
 
     void BeginWaitCursor();

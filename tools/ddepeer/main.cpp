@@ -9,6 +9,7 @@
 //   ack KIND fack|busy|nack    the callback's result for execute, poke or advdata
 //   delay KIND MS              the callback of KIND sleeps MS before returning
 //   hook ITEM POSTITEM TEXT    a request of ITEM first posts POSTITEM with TEXT
+//   onadvstart ITEM TEXT       an advise start on ITEM posts work that advises TEXT
 //   hold KIND                  the next callback of KIND prints "held KIND" and
 //                              returns only after a line "release" on stdin
 //   connect SERVICE TOPIC | disconnect
@@ -27,6 +28,7 @@
 #include "platform/dde.h"
 #include "platform/ddewindows.h"
 #include "platform/mbcs.h"
+#include "platform/postcall.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -58,6 +60,7 @@ struct Hook {
 };
 std::map<std::string, Hook> hooks;
 std::map<std::string, bool> holds;
+std::map<std::string, std::string> onAdvstart;  // item upper-cased
 std::string pendingInput;
 bool quiet = false;
 
@@ -171,9 +174,22 @@ HDDEDATA Callback(uint32_t type, uint32_t fmt, HCONV c, HSZ hsz1, HSZ hsz2, HDDE
     }
     case XTYP_ADVREQ:
         return Answer(fmt, hsz2);
-    case XTYP_ADVSTART:
+    case XTYP_ADVSTART: {
         Print("advstart " + Str(hsz2));
+        auto first = onAdvstart.find(MbcsUpper(Str(hsz2)));
+        if (first != onAdvstart.end()) {
+            // As a server hands the work to its window: posted, done after the answer.
+            PostCall([topic = Str(hsz1), item = Str(hsz2), text = first->second] {
+                answers[MbcsUpper(item)] = text;
+                const HSZ t = DdeCreateStringHandle(inst, topic);
+                const HSZ i = DdeCreateStringHandle(inst, item);
+                DdePostAdvise(inst, t, i);
+                DdeFreeStringHandle(inst, t);
+                DdeFreeStringHandle(inst, i);
+            });
+        }
         return fmt == DDE_CF_TEXT;
+    }
     case XTYP_ADVSTOP:
         Print("advstop " + Str(hsz2));
         return 0;
@@ -323,6 +339,11 @@ void Run(const std::string& utf8Line)
         const std::string item = Word(rest);
         const std::string postItem = Word(rest);
         hooks[MbcsUpper(item)] = Hook{postItem, rest};
+        return;
+    }
+    if (command == "onadvstart") {
+        const std::string item = Word(rest);
+        onAdvstart[MbcsUpper(item)] = rest;
         return;
     }
     if (command == "hold") {
