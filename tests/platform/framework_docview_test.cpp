@@ -276,6 +276,31 @@ TEST_F(DocViewTest, UpdateHandlersSetMenuToolBarAcceleratorAndStatusPane)
     EXPECT_EQ(g_log, std::vector<std::string>{"greyed ran"});
 }
 
+TEST_F(DocViewTest, RecentFilesFollowTheFirstEntryOfTheMenu)
+{
+    app.LoadStdProfileSettings(4);
+    QAction* mru = main->AddMenuItem(main->fileMenu, ID_FILE_MRU_FILE1, "MRU");
+    main->AddMenuSeparator(main->fileMenu);
+    main->UpdateMenu(main->fileMenu);
+    EXPECT_FALSE(mru->isEnabled()) << "an empty list greys its place";
+    app.OpenDocumentFile(pathA);
+    CDocument* b = app.OpenDocumentFile(pathB);
+    main->UpdateMenu(main->fileMenu);
+    main->UpdateMenu(main->fileMenu);  // rebuilt, not added twice
+    QStringList texts;
+    for (QAction* a : main->fileMenu->actions())
+        if (a->data().toUInt() >= ID_FILE_MRU_FILE1 && a->data().toUInt() <= ID_FILE_MRU_FILE16)
+            texts << a->text();
+    EXPECT_EQ(texts, (QStringList{"&1 " + QString::fromStdString(b->GetPathName()),
+                                  "&2 " + QString::fromStdString(app.Documents()[0]->GetPathName())}));
+    EXPECT_TRUE(mru->isEnabled());
+    app.Documents()[0]->OnCloseDocument();
+    RunPostedCalls();
+    main->OnCommand(ID_FILE_MRU_FILE1 + 1);
+    ASSERT_EQ(app.Documents().size(), 2u);
+    EXPECT_EQ(app.Documents()[1]->GetTitle(), "a.rxf");
+}
+
 TEST_F(DocViewTest, DialogBarControlsTalkToTheFrame)
 {
     auto* combo = qobject_cast<QComboBox*>(main->panel.GetDlgItem(1217));
@@ -413,6 +438,25 @@ TEST_F(DocViewTest, WindowPlacementRoundTripsAsNumbers)
     ASSERT_TRUE(main->GetWindowPlacement(&back));
     EXPECT_EQ(back.showCmd, static_cast<unsigned>(SW_SHOWMAXIMIZED));
     EXPECT_EQ(back.rcNormalPosition, wp.rcNormalPosition) << "the normal rectangle survives maximizing";
+}
+
+TEST_F(DocViewTest, ClosingTheMainFrameAsksEveryDocumentThenEndsIt)
+{
+    CDocument* a = app.OpenDocumentFile(pathA);
+    CDocument* b = app.OpenDocumentFile(pathB);
+    ASSERT_TRUE(a && b);
+    b->SetModifiedFlag();
+    ui.AnswerMessageBox(IDCANCEL);
+    main->SendMessage(WM_SYSCOMMAND, SC_CLOSE);
+    EXPECT_EQ(app.Documents().size(), 2u) << "Cancel keeps everything open";
+    EXPECT_EQ(app.m_pMainWnd, main);
+
+    ui.AnswerMessageBox(IDNO);
+    main->SendMessage(WM_CLOSE);
+    EXPECT_TRUE(app.Documents().empty());
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+    EXPECT_EQ(ui.messages.size(), 2u);
+    RunPostedCalls();  // the frame and its children go
 }
 
 TEST_F(DocViewTest, MessageBoxAskedDuringAPaintIsShownAfterIt)
