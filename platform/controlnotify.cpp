@@ -7,12 +7,16 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTextEdit>
 
 void ConnectNotifications(QWidget* control, std::function<void(unsigned code)> notify)
 {
     if (auto* b = qobject_cast<QAbstractButton*>(control)) {
         QObject::connect(b, &QAbstractButton::clicked, control, [notify] { notify(BN_CLICKED); });
+    } else if (auto* sp = qobject_cast<QSpinBox*>(control)) {
+        // An up-down control with its buddy edit: the edit's EN_CHANGE.
+        QObject::connect(sp, &QSpinBox::valueChanged, control, [notify] { notify(EN_CHANGE); });
     } else if (auto* e = qobject_cast<QLineEdit*>(control)) {
         QObject::connect(e, &QLineEdit::textChanged, control, [notify] { notify(EN_CHANGE); });
     } else if (auto* pe = qobject_cast<QPlainTextEdit*>(control)) {

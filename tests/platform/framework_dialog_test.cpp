@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
@@ -218,13 +219,20 @@ class NotifyDialog : public CDialog {
 public:
     int changes = 0;
     int clicks = 0;
+    int spins = 0;
+    int icon = 3;
     void CreateControls() override
     {
         AddControl(1130, new QLineEdit(Widget()));
         AddControl(1150, new QPushButton(Widget()));
+        auto* spin = new QSpinBox(Widget());
+        spin->setRange(0, 17);
+        AddControl(1146, spin);
         MapNotify(1130, EN_CHANGE, [this] { ++changes; });
+        MapNotify(1146, EN_CHANGE, [this] { ++spins; });
         MapCommand(1150, [this] { ++clicks; });
     }
+    void DoDataExchange(CDataExchange* pDX) override { DDX_Text(pDX, 1146, icon); }
     void Build() { BuildIn(new QWidget); }
 };
 
@@ -236,6 +244,12 @@ TEST_F(DialogTest, NotificationsAndButtonCommandsReachTheirHandlers)
     dlg.Control<QPushButton>(1150)->click();
     EXPECT_EQ(dlg.changes, 1);
     EXPECT_EQ(dlg.clicks, 1);
+    ASSERT_TRUE(dlg.UpdateData(false));
+    EXPECT_EQ(dlg.spins, 1);
+    dlg.Control<QSpinBox>(1146)->stepUp();
+    EXPECT_EQ(dlg.spins, 2);
+    ASSERT_TRUE(dlg.UpdateData(true));
+    EXPECT_EQ(dlg.icon, 4);
 }
 
 }  // namespace
