@@ -4,24 +4,24 @@
 
 using namespace appprofile;
 
-void PrinterSettings::Read(const ProfileStore& p)
+void PrinterProfile::Read(const ProfileStore& p)
 {
     leftMargin = p.GetProfileInt(kPrinter, "leftmargin", 3500);
     topMargin = p.GetProfileInt(kPrinter, "topmargin", 3500);
     rightMargin = p.GetProfileInt(kPrinter, "rightmargin", 3000);
     bottomMargin = p.GetProfileInt(kPrinter, "bottommargin", 3000);
-    orientation = static_cast<short>(p.GetProfileInt(kPrinter, "Orientation", 1));
-    paper = static_cast<short>(p.GetProfileInt(kPrinter, "Paper", 9));
+    setup.orientation = p.GetProfileInt(kPrinter, "Orientation", DMORIENT_PORTRAIT);
+    setup.paper = p.GetProfileInt(kPrinter, "Paper", DMPAPER_A4);
 }
 
-void PrinterSettings::Write(ProfileStore& p) const
+void PrinterProfile::Write(ProfileStore& p) const
 {
     p.WriteProfileInt(kPrinter, "leftmargin", leftMargin);
     p.WriteProfileInt(kPrinter, "topmargin", topMargin);
     p.WriteProfileInt(kPrinter, "rightmargin", rightMargin);
     p.WriteProfileInt(kPrinter, "bottommargin", bottomMargin);
-    p.WriteProfileInt(kPrinter, "Orientation", orientation);
-    p.WriteProfileInt(kPrinter, "Paper", paper);
+    p.WriteProfileInt(kPrinter, "Orientation", setup.orientation);
+    p.WriteProfileInt(kPrinter, "Paper", setup.paper);
 }
 
 void FrameSettings::Read(const ProfileStore& p)

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "platform/printinfo.h"
+
 class ProfileStore;
 
 // The main program's registry profile: its sections, keys and defaults.
@@ -23,11 +25,10 @@ constexpr char kShowLinkFrame[] = "ShowLinkFrame";
 constexpr char kWindowPos[] = "WindowPos";  // text
 }  // namespace appprofile
 
-// The printer page settings: DEVMODE orientation and paper codes, margins
-// in 1/100 mm.
-struct PrinterSettings {
-    short orientation = 1;
-    short paper = 9;
+// The "Printer" values: the printer setup (DEVMODE orientation and paper
+// codes) and the print margins in 1/100 mm.
+struct PrinterProfile {
+    PrinterSettings setup;  // orientation 1, paper 9
     int leftMargin = 3500;
     int topMargin = 3500;
     int rightMargin = 3000;

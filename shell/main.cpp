@@ -1,12 +1,12 @@
 #include <QApplication>
-#include <QMainWindow>
+
+#include "shell/plennasystemapp.h"
+#include "shell/shellresources.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("PlennaSys"));
-    window.resize(800, 600);
-    window.show();
-    return app.exec();
+    QApplication qapp(argc, argv);
+    QApplication::setWindowIcon(ProgramIcon());
+    CPlennaSystemApp app;
+    return app.Run();
 }

@@ -222,10 +222,10 @@ TEST(Profile, StartAndFrameValuesDefaultsAndRoundTrip)
 {
     TempFolder dir;
     Profile profile(dir.File("p.ini"));
-    PrinterSettings printer;
+    PrinterProfile printer;
     printer.Read(profile);
-    EXPECT_EQ(printer.orientation, 1);
-    EXPECT_EQ(printer.paper, 9);
+    EXPECT_EQ(printer.setup.orientation, 1);
+    EXPECT_EQ(printer.setup.paper, 9);
     EXPECT_EQ(printer.leftMargin, 3500);
     EXPECT_EQ(printer.topMargin, 3500);
     EXPECT_EQ(printer.rightMargin, 3000);
@@ -236,8 +236,8 @@ TEST(Profile, StartAndFrameValuesDefaultsAndRoundTrip)
                 frame.showLinkFrame);
     EXPECT_FALSE(frame.showCustomList);
 
-    printer.orientation = 2;
-    printer.paper = 8;
+    printer.setup.orientation = 2;
+    printer.setup.paper = 8;
     printer.bottomMargin = 1234;
     printer.Write(profile);
     frame.showToolBar = false;
@@ -246,9 +246,9 @@ TEST(Profile, StartAndFrameValuesDefaultsAndRoundTrip)
 
     Profile again(dir.File("p.ini"));
     EXPECT_EQ(again.GetProfileInt("printer", "ORIENTATION", 0), 2);
-    PrinterSettings p2;
+    PrinterProfile p2;
     p2.Read(again);
-    EXPECT_EQ(p2.paper, 8);
+    EXPECT_EQ(p2.setup.paper, 8);
     EXPECT_EQ(p2.bottomMargin, 1234);
     FrameSettings f2;
     f2.Read(again);

@@ -1,0 +1,353 @@
+#include "shell/mainframe.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QWidget>
+#include <ctime>
+
+#include "platform/cmdui.h"
+#include "platform/commandids.h"
+#include "platform/cp932.h"
+#include "platform/document.h"
+#include "platform/font.h"
+#include "platform/uiservices.h"
+#include "platform/winapp.h"
+#include "shell/plennasystemapp.h"
+#include "shell/shellresources.h"
+#include "shell/windowpos.h"
+
+using namespace appprofile;
+
+namespace {
+
+// Buttons of the tool bars by command id; 0 is a separator. Images follow
+// the strips in button order.
+const std::vector<unsigned> kMainButtons = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_EDIT_CUT, ID_EDIT_COPY,
+                                            ID_EDIT_PASTE, 0, ID_FILE_PRINT, 0, 32777, 32778, 0, 32852, 0,
+                                            ID_APP_ABOUT};
+const std::vector<unsigned> kModeButtons = {32819, 32823, 32820};
+const std::vector<unsigned> kFigureButtons = {32830, 32831, 32832, 32833, 32834, 32835, 32836,
+                                              32840, 32845, 32846, 32842};
+// 0 = 32871, 1 = 32872, 3 = 32865, 5 = 32873, 7 = 32870, 9 = 32868, 10 = 32869, 11 = 32867.
+const std::vector<unsigned> kCustomInfoButtons = {32871, 32872, 0, 32865, 0, 32873, 0, 32870, 0, 32868, 32869, 32867};
+
+bool FillToolBar(CToolBar& bar, CFrameWnd* frame, unsigned resource, const std::vector<unsigned>& buttons,
+                 std::string_view title)
+{
+    if (!bar.Create(frame, AFX_IDW_TOOLBAR))
+        return false;
+    int image = 0;
+    for (unsigned id : buttons) {
+        if (id == 0)
+            bar.AddSeparator();
+        else
+            bar.AddButton(id, ToolBarImage(resource, image++));
+    }
+    bar.SetWindowText(title);
+    bar.ToolBar()->setObjectName(QStringLiteral("toolbar%1").arg(resource));
+    bar.ToolBar()->setIconSize(QSize(16, 16));
+    return true;
+}
+
+bool Hidden(const CControlBar& bar) { return !bar.Widget() || bar.Widget()->isHidden(); }
+
+}  // namespace
+
+CMainFrame::CMainFrame()
+{
+    MapCommand(ID_VIEW_TOOLBAR, &CMainFrame::OnViewToolBar);
+    MapCommand(ID_VIEW_STATUS_BAR, &CMainFrame::OnViewStatusBar);
+    MapCommand(ID_VIEW_MODEBAR, &CMainFrame::OnViewModeBar);
+    MapCommand(ID_VIEW_INFOPANEL, &CMainFrame::OnViewInfoPanel);
+    MapCommand(ID_VIEW_LINKFRAME, &CMainFrame::OnViewLinkFrame);
+    MapUpdate(ID_VIEW_TOOLBAR, [this](CCmdUI* ui) { ui->SetCheck(Hidden(m_wndToolBar) ? 0 : 1); });
+    MapUpdate(ID_VIEW_STATUS_BAR, [this](CCmdUI* ui) { ui->SetCheck(Hidden(m_wndStatusBar) ? 0 : 1); });
+    MapUpdate(ID_VIEW_MODEBAR, [this](CCmdUI* ui) { ui->SetCheck(Hidden(m_wndModeBar) ? 0 : 1); });
+    MapUpdate(ID_VIEW_INFOPANEL, [this](CCmdUI* ui) { ui->SetCheck(Hidden(m_wndInfoPanel) ? 0 : 1); });
+    MapUpdate(ID_VIEW_LINKFRAME, [](CCmdUI* ui) {
+        CPlennaSystemApp* app = ThePlennaApp();
+        ui->SetCheck(app && app->m_host.m_bShowLinkFrame ? 1 : 0);
+    });
+}
+
+CMainFrame::~CMainFrame() = default;
+
+int CMainFrame::OnCreate()
+{
+    CPlennaSystemApp* app = ThePlennaApp();
+    // 1-2. DDE: initialised and the service registered before anything else.
+    m_pActiveMapView = nullptr;
+    if (!InitDde()) {
+        AfxMessageBox(CP932("DDEｸﾗｲｱﾝﾄの初期化が出来ません!"), MB_ICONEXCLAMATION);
+        return -1;
+    }
+    // 4. The frame's menus.
+    BuildMenus();
+    // 5. Default font of new custom information.
+    if (app) {
+        const std::string wanted = CP932("ＭＳ ゴシック");
+        for (const LOGFONT& lf : EnumFontFaces()) {
+            const std::string face = GetFaceName(lf);
+            if (face.empty() || face[0] == '@')
+                continue;
+            if (face == wanted) {
+                app->m_defaultFont = lf;
+                break;
+            }
+        }
+    }
+    // 6. Window placement.
+    RestoreWindowPlacement();
+    // 7. Tool bars.
+    if (!CreateToolBars())
+        return -1;
+    if (app)
+        app->m_nCurrentIcon = 0;
+    // 8. Information panel, then the map list.
+    if (!CreateInfoPanel())
+        return -1;
+    RefreshMapList();
+    // 9. Moving-object logs of today.
+    m_logDay = static_cast<int64_t>(std::time(nullptr));
+    LoadMovingObjectLogs();
+    // 11. Status bar.
+    if (!m_wndStatusBar.Create(this, AFX_IDW_STATUS_BAR) ||
+        !m_wndStatusBar.SetIndicators({ID_SEPARATOR, ID_INDICATOR_LEVEL, ID_INDICATOR_KANA, ID_INDICATOR_CAPS,
+                                       ID_INDICATOR_NUM, ID_INDICATOR_SCRL}))
+        return -1;
+    m_wndStatusBar.SetPaneWidthFor(1, CP932("ﾚﾍﾞﾙ4:1/100万"));
+    // 12-13. Titles and docking: the four tool bars in one row at the top,
+    // the panel at the left; the figure bar, the information bar and the
+    // panel start hidden.
+    EnableDocking(CBRS_ALIGN_ANY);
+    DockControlBar(&m_wndToolBar, CBRS_ALIGN_TOP);
+    DockControlBarAfter(&m_wndModeBar, &m_wndToolBar);
+    DockControlBarAfter(&m_wndFigureBar, &m_wndModeBar);
+    DockControlBarAfter(&m_wndCustomInfoBar, &m_wndFigureBar);
+    ShowBar(m_wndFigureBar, false);
+    ShowBar(m_wndCustomInfoBar, false);
+    ShowBar(m_wndInfoPanel, false);
+    // 14. Display settings.
+    FrameSettings settings;
+    if (ProfileStore* store = app ? app->GetProfileStore() : nullptr)
+        settings.Read(*store);
+    ApplyFrameSettings(settings);
+    // 15.
+    m_bGpsUsable = app ? app->m_bGpsUsable : 0;
+    // 16. Tab 0: the custom-information list.
+    if (tabs_)
+        tabs_->setCurrentIndex(0);
+    // 17.
+    m_nTimer = SetTimer(kFrameTimerId, kFrameTimerMs);
+    return 0;
+}
+
+bool CMainFrame::CreateToolBars()
+{
+    return FillToolBar(m_wndToolBar, this, 128, kMainButtons, CP932("標準")) &&
+           FillToolBar(m_wndModeBar, this, 228, kModeButtons, CP932("編集ﾓｰﾄﾞ")) &&
+           FillToolBar(m_wndFigureBar, this, 231, kFigureButtons, CP932("図形ﾂｰﾙ")) &&
+           FillToolBar(m_wndCustomInfoBar, this, 276, kCustomInfoButtons, CP932("ｶｽﾀﾑ情報ﾂｰﾙ"));
+}
+
+void CMainFrame::ApplyFrameSettings(const FrameSettings& s)
+{
+    m_bShowPlot = s.showPlot;
+    m_bAutoMove = s.autoMove;
+    m_bToolBarShown = s.showToolBar;
+    m_bModeBarShown = s.showModeBar;
+    m_bStatusBarShown = s.showStatusBar;
+    ShowBar(m_wndToolBar, m_bToolBarShown);
+    ShowBar(m_wndModeBar, m_bModeBarShown);
+    ShowBar(m_wndStatusBar, m_bStatusBarShown);
+    if (s.showCustomList) {
+        m_bPanelShown = 0;
+        OnViewInfoPanel();
+    }
+    if (CPlennaSystemApp* app = ThePlennaApp())
+        app->m_host.m_bShowLinkFrame = s.showLinkFrame;
+}
+
+void CMainFrame::ShowBar(CControlBar& bar, bool show) { ShowControlBar(&bar, show, false); }
+
+void CMainFrame::RestoreWindowPlacement()
+{
+    CPlennaSystemApp* app = ThePlennaApp();
+    if (!app)
+        return;
+    WINDOWPLACEMENT p;
+    if (!ParseWindowPos(app->GetProfileString(kSetting, kWindowPos, ""), &p))
+        return;
+    CRect available{0, 0, 1024, 768};
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect g = screen->availableGeometry();
+        available = CRect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+    }
+    if (!ClampWindowPlacement(&p, available))
+        return;
+    restoredShowCmd_ = p.showCmd;
+    // Shown later with the program's show state; only the geometry now.
+    WINDOWPLACEMENT normal = p;
+    normal.showCmd = SW_SHOWNORMAL;
+    SetWindowPlacement(normal);
+}
+
+int CMainFrame::StartShowCommand(int cmdShow) const
+{
+    if (cmdShow == SW_SHOWNORMAL && restoredShowCmd_ == SW_SHOWMAXIMIZED)
+        return SW_SHOWMAXIMIZED;
+    if (cmdShow == SW_SHOWMINIMIZED || cmdShow == SW_MINIMIZE || cmdShow == 7 || cmdShow == SW_HIDE)
+        return SW_SHOWNORMAL;
+    return cmdShow;
+}
+
+void CMainFrame::SaveWindowPlacement()
+{
+    CPlennaSystemApp* app = ThePlennaApp();
+    WINDOWPLACEMENT p;
+    if (!app || !GetWindowPlacement(&p))
+        return;
+    MarkPlacementForClose(&p, IsIconic(), IsZoomed());
+    app->WriteProfileString(kSetting, kWindowPos, FormatWindowPos(p));
+}
+
+void CMainFrame::OnClose()
+{
+    CPlennaSystemApp* app = ThePlennaApp();
+    // 1.
+    if (m_nTimer)
+        KillTimer(kFrameTimerId);
+    m_nTimer = 0;
+    // 2. Display settings.
+    if (ProfileStore* store = app ? app->GetProfileStore() : nullptr) {
+        FrameSettings s;
+        s.showPlot = m_bShowPlot;
+        s.autoMove = m_bAutoMove;
+        s.showCustomList = m_bPanelShown;
+        s.showLinkFrame = app->m_host.m_bShowLinkFrame;
+        s.showToolBar = m_bToolBarShown;
+        s.showModeBar = m_bModeBarShown;
+        s.showStatusBar = m_bStatusBarShown;
+        s.Write(*store);
+    }
+    // 3-4. Moving-object logs, DDE.
+    SaveMovingObjectLogs();
+    CloseDde();
+    // 5.
+    mapPaths_.clear();
+    // 6.
+    SaveWindowPlacement();
+    // 7. The documents save themselves; the application's shutdown follows.
+    CMDIFrameWnd::OnClose();
+}
+
+void CMainFrame::OnTimer(unsigned id)
+{
+    if (id == kFrameTimerId) {
+        OnHourlyWork();
+        return;
+    }
+    CMDIFrameWnd::OnTimer(id);
+}
+
+void CMainFrame::RecalcLayout()
+{
+    CMDIFrameWnd::RecalcLayout();
+    LayoutInfoBar();
+}
+
+void CMainFrame::SetStatusPaneText(int pane, std::string_view text)
+{
+    if (pane >= 0 && pane < m_wndStatusBar.GetCount())
+        m_wndStatusBar.SetPaneText(pane, text, true);
+}
+
+void CMainFrame::ShowFigureToolBar()
+{
+    if (m_bFigureBarShown)
+        return;
+    m_bFigureBarShown = 1;
+    ShowBar(m_wndFigureBar, true);
+}
+
+void CMainFrame::HideFigureToolBar()
+{
+    if (!m_bFigureBarShown)
+        return;
+    m_bFigureBarShown = 0;
+    ShowBar(m_wndFigureBar, false);
+}
+
+void CMainFrame::ShowCustomInfoBar()
+{
+    if (m_bCustomInfoBarShown)
+        return;
+    m_bCustomInfoBarShown = 1;
+    ShowBar(m_wndCustomInfoBar, true);
+}
+
+void CMainFrame::HideCustomInfoBar()
+{
+    if (!m_bCustomInfoBarShown)
+        return;
+    m_bCustomInfoBarShown = 0;
+    ShowBar(m_wndCustomInfoBar, false);
+}
+
+void CMainFrame::OnViewToolBar()
+{
+    m_bToolBarShown = !m_bToolBarShown;
+    ShowBar(m_wndToolBar, m_bToolBarShown);
+}
+
+void CMainFrame::OnViewStatusBar()
+{
+    m_bStatusBarShown = !m_bStatusBarShown;
+    ShowBar(m_wndStatusBar, m_bStatusBarShown);
+}
+
+void CMainFrame::OnViewModeBar()
+{
+    m_bModeBarShown = !m_bModeBarShown;
+    ShowBar(m_wndModeBar, m_bModeBarShown);
+}
+
+void CMainFrame::OnViewInfoPanel()
+{
+    m_bPanelShown = !m_bPanelShown;
+    ShowBar(m_wndInfoPanel, m_bPanelShown);
+    if (m_bPanelShown)
+        m_wndInfoPanel.Invalidate();
+}
+
+void CMainFrame::OnViewLinkFrame()
+{
+    if (CPlennaSystemApp* app = ThePlennaApp())
+        app->m_host.m_bShowLinkFrame = !app->m_host.m_bShowLinkFrame;
+    UpdateAllDocumentViewsHint(0, nullptr);
+}
+
+void CMainFrame::SetSelectionSource(CPlennaProView* view, CObjectList* selection)
+{
+    m_pActiveMapView = view;
+    m_pActiveSelection = selection;
+}
+
+void CMainFrame::OnMapViewGone(CPlennaProView* view)
+{
+    if (m_pActiveMapView == view) {
+        m_pActiveMapView = nullptr;
+        m_pActiveSelection = nullptr;
+    }
+}
+
+void UpdateAllDocumentViewsHint(intptr_t hint, CObject* object)
+{
+    if (CWinApp* app = AfxGetApp())
+        for (CDocument* doc : app->Documents())
+            doc->UpdateAllViews(nullptr, hint, object);
+}
+
+void UpdateAllDocumentViewsHint9() { UpdateAllDocumentViewsHint(9, nullptr); }

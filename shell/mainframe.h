@@ -1,0 +1,128 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dialogbar.h"
+#include "platform/mdiframewnd.h"
+#include "platform/statusbar.h"
+#include "platform/toolbar.h"
+#include "shell/appprofile.h"
+
+class CObject;
+class CObjectList;
+class CPlennaProView;
+class QListWidget;
+class QTabWidget;
+
+// Commands and ids of the main frame.
+constexpr unsigned ID_VIEW_MODEBAR = 32839;
+constexpr unsigned ID_VIEW_INFOPANEL = 32864;
+constexpr unsigned ID_VIEW_LINKFRAME = 32902;
+constexpr unsigned ID_SPLIT_JPEG = 32899;
+constexpr unsigned ID_MAP_CUTOUT = 32913;
+constexpr unsigned ID_INDICATOR_LEVEL = 59143;
+constexpr unsigned IDW_INFOPANEL = 155;
+constexpr unsigned IDC_INFO_TAB = 1295;
+constexpr unsigned IDC_GROUP_FILTER = 1215;
+constexpr unsigned IDC_CUSTOMINFO_LIST = 1216;
+constexpr unsigned IDC_MAP_LIST = 1292;
+constexpr unsigned kFrameTimerId = 2;
+constexpr unsigned kFrameTimerMs = 60000;
+
+// The MDI main window of PlennaSys: four tool bars, the status bar with its
+// six panes, the information panel, the window placement and the frame's
+// part of the command table.
+class CMainFrame : public CMDIFrameWnd {
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    int OnCreate() override;
+    void OnClose() override;
+    void OnTimer(unsigned id) override;
+    void OnInitMenuPopup(QMenu* menu) override;
+    void RecalcLayout() override;
+
+    // Services of the map views.
+    void SetStatusPaneText(int pane, std::string_view text);  // CP932
+    void ShowFigureToolBar();
+    void HideFigureToolBar();
+    CToolBar* GetFigureToolBar() { return &m_wndFigureBar; }
+    void ShowCustomInfoBar();
+    void HideCustomInfoBar();
+
+    // The information panel.
+    void RefreshMapList();
+    void RefreshCustomInfoList() {}
+    void RefreshGroupCombo() {}
+    void SetSelectionSource(CPlennaProView* view, CObjectList* selection);
+    void SyncListSelection() {}
+    void OnMapViewGone(CPlennaProView* view);
+    void LayoutInfoBar() {}
+    // The full paths the map list holds, in list order.
+    std::vector<std::string> MapListPaths() const;
+
+    // The show command of the first showing: maximised when the stored
+    // placement was, unless the program was asked otherwise.
+    int StartShowCommand(int cmdShow) const;
+
+    // Bar toggles.
+    void OnViewToolBar();
+    void OnViewStatusBar();
+    void OnViewModeBar();
+    void OnViewInfoPanel();
+    void OnViewLinkFrame();
+
+    CToolBar m_wndToolBar;        // 128 "標準"
+    CToolBar m_wndModeBar;        // 228 "編集ﾓｰﾄﾞ"
+    CToolBar m_wndFigureBar;      // 231 "図形ﾂｰﾙ"
+    CToolBar m_wndCustomInfoBar;  // 276 "ｶｽﾀﾑ情報ﾂｰﾙ"
+    CStatusBar m_wndStatusBar;
+    CDialogBar m_wndInfoPanel;  // 273, bar 155 "情報ﾘｽﾄ"
+
+    std::string m_strPendingDbCommand;
+    int m_bStatusBarShown = 1;
+    int m_bToolBarShown = 1;
+    int m_bModeBarShown = 1;
+    int m_bFigureBarShown = 0;
+    int m_bCustomInfoBarShown = 0;
+    int m_bPanelShown = 0;
+    int m_bGpsUsable = 0;
+    int m_bShowPlot = 1;
+    int m_bAutoMove = 1;
+    int m_bPendingLayout = 0;
+    int64_t m_logDay = 0;  // seconds of the day whose moving-object log is open
+    unsigned m_nTimer = 0;
+    CPlennaProView* m_pActiveMapView = nullptr;
+    CObjectList* m_pActiveSelection = nullptr;
+
+protected:
+    // Later parts of the program: the DDE service, the moving-object logs.
+    virtual bool InitDde() { return true; }
+    virtual void CloseDde() {}
+    virtual void LoadMovingObjectLogs() {}
+    virtual void SaveMovingObjectLogs() {}
+    virtual void OnHourlyWork() {}
+
+private:
+    bool CreateToolBars();
+    bool CreateInfoPanel();
+    void BuildMenus();
+    void ApplyFrameSettings(const FrameSettings& settings);
+    void RestoreWindowPlacement();
+    void SaveWindowPlacement();
+    void ShowBar(CControlBar& bar, bool show);
+    void OnDblClkMapList();
+
+    QTabWidget* tabs_ = nullptr;
+    QListWidget* mapList_ = nullptr;
+    std::vector<std::string> mapPaths_;
+    unsigned restoredShowCmd_ = 0;
+};
+
+// Updates every view of every document of every template with the hint.
+void UpdateAllDocumentViewsHint(intptr_t hint, CObject* object);
+// Hint 9, after an import.
+void UpdateAllDocumentViewsHint9();

@@ -1,0 +1,326 @@
+#include "shell/plennasystemapp.h"
+
+#include "mapdoc/childframe.h"
+#include "mapdoc/plennaprodoc.h"
+#include "mapdoc/plennaproview.h"
+#include "mapengine/pathhistory.h"
+#include "mapengine/styletable.h"
+#include "mapengine/symbolicons.h"
+#include "platform/cmdui.h"
+#include "platform/commandids.h"
+#include "platform/cp932.h"
+#include "platform/doctemplate.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "platform/uiservices.h"
+#include "shell/aboutdlg.h"
+#include "shell/appcommandlineinfo.h"
+#include "shell/driverprobe.h"
+#include "shell/mainframe.h"
+#include "shell/programfiles.h"
+#include "shell/programwidestore.h"
+#include "shell/shellresources.h"
+#include "shell/splashdlg.h"
+#include "shell/startdocument.h"
+
+using namespace appprofile;
+
+namespace {
+
+constexpr char kCompany[] = "ORVANE";
+constexpr char kAppName[] = "PlennaSystem";  // string 57344
+// The cursors of the view's tools, in the order the tools use them.
+constexpr unsigned kCursorIds[8] = {133, 134, 140, 139, 138, 137, 136, 135};
+
+}  // namespace
+
+void CAppDocHost::SetStatusPaneText(int pane, std::string_view text)
+{
+    if (CPlennaSystemApp* app = ThePlennaApp())
+        if (CMainFrame* frame = app->MainFrame()) {
+            frame->SetStatusPaneText(pane, text);
+            return;
+        }
+    CMapDocHost::SetStatusPaneText(pane, text);
+}
+
+void CAppDocHost::RefreshCustomInfoList()
+{
+    if (CPlennaSystemApp* app = ThePlennaApp())
+        if (CMainFrame* frame = app->MainFrame())
+            frame->RefreshCustomInfoList();
+}
+
+void CAppDocHost::SetSelectionSource(CPlennaProView* view, CObjectList* selection)
+{
+    if (CPlennaSystemApp* app = ThePlennaApp())
+        if (CMainFrame* frame = app->MainFrame())
+            frame->SetSelectionSource(view, selection);
+}
+
+CPlennaSystemApp* ThePlennaApp() { return dynamic_cast<CPlennaSystemApp*>(AfxGetApp()); }
+
+CPlennaSystemApp::CPlennaSystemApp() : CWinApp(kAppName)
+{
+    MapCommand(ID_APP_ABOUT, &CPlennaSystemApp::OnAppAbout);
+    MapCommand(ID_AUTO_SCROLL, &CPlennaSystemApp::OnAutoScroll);
+    MapUpdate(ID_AUTO_SCROLL, &CPlennaSystemApp::OnUpdateAutoScroll);
+    MapCommand(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
+    MapCommand(ID_FILE_NEW, [this] { OnFileNew(); });
+    MapCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    m_host.m_bAutoScroll = true;
+    m_host.m_nAutoScrollInterval = 100;
+    m_host.m_bShowLinkFrame = true;
+    SetMapDocHost(&m_host);
+}
+
+CPlennaSystemApp::~CPlennaSystemApp()
+{
+    SetMapDocHost(nullptr);
+    if (styleTable_)
+        SetTheStyleTable(nullptr);
+    SetProfileStore(nullptr);
+}
+
+CMainFrame* CPlennaSystemApp::MainFrame() const { return dynamic_cast<CMainFrame*>(m_pMainWnd); }
+
+std::string CPlennaSystemApp::ProgramFile(const std::string& relative) const
+{
+    return ProgramFilePath(m_strProgramFolder, relative);
+}
+
+std::string CPlennaSystemApp::IconLibraryFile() const
+{
+    return ProgramFile(m_nEdition == 2 ? "Shared/IconLib.dlj" : "Shared/IconLib.dlm");
+}
+
+bool CPlennaSystemApp::InitInstance()
+{
+    // 1. Defaults of new figures and information.
+    m_nTextSize = 120;
+    m_crTextColor = 0;
+    m_crLineColor = m_crFillColor = 0xFF0000;
+    m_nFillPattern = 0;
+
+    // 2. The registry profile under the maker's key.
+    SetRegistryKey(kCompany);
+    profile_ = std::make_unique<Profile>(Profile::PathFor(kCompany, kAppName));
+    SetProfileStore(profile_.get());
+    SetMessageBoxCaption(kAppName);
+
+    // 3. Program folder.
+    m_strProgramFolder = ProgramFolder();
+    while (m_strProgramFolder.size() > 1 && m_strProgramFolder.back() == '/')
+        m_strProgramFolder.pop_back();
+
+    // 4. Driver probe: read, never started.
+    const DriverProbe probe = ProbeDriver(m_strProgramFolder);
+    m_bGpsUsable = probe.gpsUsable ? 1 : 0;
+    m_nEdition = probe.edition;
+
+    // 5. Map-folder watch.
+    if (auto map = FindPathNoCase(JoinPath(m_strProgramFolder, "map")))
+        mapWatch_.Open(*map);
+
+    // 6-7. The tool bitmaps come with the frame's bars; OLE needs no start here.
+    Enable3dControls();
+
+    // 8. Cursors and the recent-file list.
+    m_cursors.clear();
+    for (unsigned id : kCursorIds)
+        m_cursors.push_back(ToolCursor(id));
+    LoadStdProfileSettings(4);
+
+    // 9. Profile values and the printer defaults.
+    m_host.m_strFirstOpenFile = GetProfileString(kInitialize, kFirstOpenFile, "");
+    m_nSplitQuality = GetProfileInt(kSetting, kCompress, kDefaultSplitQuality);
+    m_printer.Read(*profile_);
+    m_printerSettings = m_printer.setup;
+    m_host.m_bOpenMaximized = GetProfileInt(kSetting, kOpenMaximized, 0) != 0;
+
+    // 10. Folder history.
+    LoadFolderHistory(thePathHistory);
+
+    // 11. The companion of edition 2, tested after the driver: it wins.
+    if (HasVelmoCompanion(m_strProgramFolder))
+        m_nEdition = 2;
+
+    // 12-14. Icon library, group table, program-wide objects.
+    LoadProgramWideTables();
+
+    // 15. The one document template.
+    AddDocTemplate(MakeTemplate<CMultiDocTemplate, CPlennaProDoc, CChildFrame, CPlennaProView>(129, PlennaDocString()));
+
+    // 16. Main frame.
+    auto frame = std::make_unique<CMainFrame>();
+    if (!frame->LoadFrame(128))
+        return false;
+    SetMainWnd(std::move(frame));
+    m_pMainWnd->DragAcceptFiles(true);
+    EnableShellOpen();
+    RegisterShellFileTypes(true);
+
+    // 17. Command line.
+    CAppCommandLineInfo info;
+    if (args_)
+        ParseCommandLine(info, *args_);
+    else
+        ParseCommandLine(info);
+    m_nCachePages = info.m_nCachePages;
+    m_bExtMapDraw = info.m_bExtMapDraw;
+    m_host.m_bMakeSpeg = info.m_bMakeSpeg != 0;
+
+    // 18. Splash.
+    if (info.m_bShowSplash) {
+        splash_ = std::make_unique<CSplashDlg>();
+        if (!splash_->Create(m_nEdition))
+            splash_.reset();
+    }
+
+    // 19. Start document when the command line names none.
+    std::string startDocument;
+    if (info.m_nShellCommand == CCommandLineInfo::FileNew) {
+        startDocument = ChooseStartDocument(m_host.m_strFirstOpenFile, m_strProgramFolder);
+        if (!startDocument.empty()) {
+            info.m_nShellCommand = CCommandLineInfo::FileOpen;
+            info.m_strFileName = startDocument;
+        }
+    }
+
+    // 20. Style table.
+    styleTable_ = std::make_unique<CStyleTable>(m_bExtMapDraw != 0);
+    LoadStyleFile(*styleTable_, StyleFilePath(m_strProgramFolder));
+    LoadSymbolIcons(*styleTable_);
+    SetTheStyleTable(styleTable_.get());
+
+    // 21. The shell command. A start document the program chose itself that
+    // does not open gives a new empty document rather than no program.
+    bool ok = ProcessShellCommand(info);
+    if (!ok && !startDocument.empty() && m_pMainWnd) {
+        CAppCommandLineInfo fresh;
+        ok = ProcessShellCommand(fresh);
+    }
+    if (!ok) {
+        if (splash_)
+            splash_->DestroyWindow();
+        splash_.reset();
+        return false;
+    }
+    CMainFrame* main = MainFrame();
+    main->ShowWindow(main->StartShowCommand(m_nCmdShow));
+    main->UpdateWindow();
+    if (splash_)
+        splash_->DestroyWindow();
+    splash_.reset();
+    return true;
+}
+
+void CPlennaSystemApp::LoadProgramWideTables()
+{
+    // 12. Icon library: edition 2 its own file; otherwise an old ".dat"
+    // takes the ".dlm" name when there is no ".dlm".
+    if (iconLibrary_) {
+        iconLibrary_->Clear();
+        const std::string file = IconLibraryFile();
+        if (m_nEdition != 2) {
+            const std::string old = ProgramFile("Shared/IconLib.dat");
+            if (!FindPathNoCase(file) && FindPathNoCase(old))
+                RenameNoReplace(old, file);
+        }
+        if (!LoadFirstOf(*iconLibrary_, {file}))
+            iconLibrary_->SetDefaults();
+    }
+    // 13. Group table.
+    if (groupTable_) {
+        if (!LoadFirstOf(*groupTable_, {ProgramFile("Shared/GroupDef.dat")}))
+            groupTable_->SetDefaults();
+    }
+    // 14. Program-wide objects: "global.dat", else the older "Custom.dat"; else empty.
+    if (objects_) {
+        if (!LoadFirstOf(*objects_, {ProgramFile("Custom/global.dat"), ProgramFile("Custom/Custom.dat")}))
+            objects_->Clear();
+    }
+}
+
+void CPlennaSystemApp::SaveProgramWideTables()
+{
+    if (objects_) {
+        if (objects_->IsModified())
+            objects_->Save(ProgramFile("Custom/global.dat"));
+        objects_->Clear();
+    }
+    if (iconLibrary_) {
+        if (iconLibrary_->IsModified())
+            iconLibrary_->Save(IconLibraryFile());
+        iconLibrary_->Clear();
+    }
+    if (groupTable_) {
+        if (groupTable_->IsModified())
+            groupTable_->Save(ProgramFile("Shared/GroupDef.dat"));
+        groupTable_->Clear();
+    }
+}
+
+int CPlennaSystemApp::ExitInstance()
+{
+    if (splash_)
+        splash_->DestroyWindow();
+    splash_.reset();
+    if (profile_) {
+        // 1-2.
+        WriteProfileInt(kSetting, kOpenMaximized, m_host.m_bOpenMaximized ? 1 : 0);
+        mapWatch_.Close();
+        // 4-8. Each file is rewritten atomically; one that fails keeps its old file.
+        if (styleTable_)
+            styleTable_->Save(StyleFilePath(m_strProgramFolder));
+        thePathHistory.Save();
+        SaveProgramWideTables();
+        // 9.
+        WriteProfileInt(kSetting, kCompress, m_nSplitQuality);
+        m_printer.setup = m_printerSettings;
+        m_printer.Write(*profile_);
+        // 10.
+        SetTheStyleTable(nullptr);
+        styleTable_.reset();
+        // 11.
+        if (!m_host.m_strFirstOpenFile.empty())
+            WriteProfileString(kInitialize, kFirstOpenFile, m_host.m_strFirstOpenFile);
+    }
+    // 12.
+    return CWinApp::ExitInstance();
+}
+
+bool CPlennaSystemApp::OnIdle(long count)
+{
+    if (mapWatch_.IsOpen() && mapWatch_.Poll())
+        if (CMainFrame* frame = MainFrame())
+            frame->RefreshMapList();
+    return CWinApp::OnIdle(count);
+}
+
+CDocument* CPlennaSystemApp::OpenDocumentFile(const std::string& path)
+{
+    // Folders have no short form here: the path goes on as given.
+    return CWinApp::OpenDocumentFile(path);
+}
+
+void CPlennaSystemApp::OnAppAbout()
+{
+    CAboutDlg dlg(m_pMainWnd);
+    dlg.Fill(*this);
+    dlg.DoModal();
+}
+
+void CPlennaSystemApp::OnAutoScroll() { m_host.m_bAutoScroll = !m_host.m_bAutoScroll; }
+
+void CPlennaSystemApp::OnUpdateAutoScroll(CCmdUI* cmdUI) { cmdUI->SetCheck(m_host.m_bAutoScroll ? 1 : 0); }
+
+void CPlennaSystemApp::OnFilePrintSetup()
+{
+    if (!TheUiServices().HasPrinter()) {
+        AfxMessageBox(CP932("ﾌﾟﾘﾝﾀｰが正しくｲﾝｽﾄｰﾙされていません。"), MB_ICONSTOP);
+        return;
+    }
+    TheUiServices().PrintSetup(&m_printerSettings);
+}

@@ -1,0 +1,110 @@
+#pragma once
+#include <QCursor>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mapdoc/mapdochost.h"
+#include "platform/colorref.h"
+#include "platform/font.h"
+#include "platform/winapp.h"
+#include "shell/appprofile.h"
+#include "shell/mapfolderwatch.h"
+
+class CCmdUI;
+class CMainFrame;
+class CSplashDlg;
+class CStyleTable;
+class Profile;
+class ProgramWideStore;
+
+// Commands of the application.
+constexpr unsigned ID_AUTO_SCROLL = 32779;
+constexpr unsigned ID_EDIT_GROUPS = 32863;
+
+// What the map documents and views take from the application: its settings
+// and the main frame's status panes.
+class CAppDocHost : public CMapDocHost {
+public:
+    void SetStatusPaneText(int pane, std::string_view text) override;
+    void RefreshCustomInfoList() override;
+    void SetSelectionSource(CPlennaProView* view, CObjectList* selection) override;
+};
+
+// The application object of PlennaSys: start-up in its fixed order, idle
+// work (the map-folder watch), shutdown, and the program-wide settings that
+// the map windows share.
+class CPlennaSystemApp : public CWinApp {
+public:
+    CPlennaSystemApp();
+    ~CPlennaSystemApp() override;
+
+    bool InitInstance() override;
+    int ExitInstance() override;
+    bool OnIdle(long count) override;
+    CDocument* OpenDocumentFile(const std::string& path) override;
+
+    void OnAppAbout();
+    void OnAutoScroll();
+    void OnUpdateAutoScroll(CCmdUI* cmdUI);
+    void OnFilePrintSetup();
+
+    // The words of the command line (the process's arguments unless set).
+    void SetCommandLine(std::vector<std::string> args) { args_ = std::move(args); }
+    // The program-wide tables that other parts of the program provide
+    // (not owned; a missing one is skipped).
+    void SetIconLibrary(ProgramWideStore* store) { iconLibrary_ = store; }
+    void SetGroupTable(ProgramWideStore* store) { groupTable_ = store; }
+    void SetProgramWideObjects(ProgramWideStore* store) { objects_ = store; }
+
+    CMainFrame* MainFrame() const;
+    CStyleTable* StyleTable() const { return styleTable_.get(); }
+    CSplashDlg* Splash() const { return splash_.get(); }
+    // The path of a file under the program folder (found without regard to case).
+    std::string ProgramFile(const std::string& relative) const;
+    // The icon library's file for the edition and its count of standard icons.
+    std::string IconLibraryFile() const;
+    int StandardIconCount() const { return m_nEdition == 2 ? 45 : 18; }
+
+    // Settings read by the other parts of the program.
+    int m_nCachePages = 10;  // "IMCACHE=", -1 for "MAX"
+    int m_bExtMapDraw = 0;
+    int m_nEdition = 0;      // 0 standard, 1 "HALVERIN", 2 "VlUtil"
+    int m_bGpsUsable = 0;
+    PrinterProfile m_printer;  // the margins; the setup goes to m_printerSettings
+    COLORREF m_crLineColor = 0xFF0000;
+    COLORREF m_crFillColor = 0xFF0000;
+    int m_nLinePickerRow = 0;
+    int m_nLineStyle = 0;
+    int m_nLineWidth = 0;
+    int m_nFillPattern = 0;
+    int m_nCurrentIcon = 0;
+    LOGFONT m_defaultFont{};  // of new custom information; empty until a face is found
+    int m_nTextSize = 120;    // 1/10 point
+    COLORREF m_crTextColor = 0;
+    std::string m_strProgramFolder;
+    int m_nAutoScrollTick = 0;
+    int m_nSplitQuality = kDefaultSplitQuality;  // "compress"
+    std::vector<QCursor> m_cursors;              // resources 133, 134, 140, 139, 138, 137, 136, 135
+    // Auto-scroll, link frames, the split-JPEG switch, "OpenMiximized" and
+    // the remembered start document live with the settings the map windows read.
+    CAppDocHost m_host;
+
+private:
+    void LoadProgramWideTables();
+    void SaveProgramWideTables();
+    bool ShellCommand(class CAppCommandLineInfo& info);
+
+    std::optional<std::vector<std::string>> args_;
+    std::unique_ptr<Profile> profile_;
+    CMapFolderWatch mapWatch_;
+    std::unique_ptr<CStyleTable> styleTable_;
+    std::unique_ptr<CSplashDlg> splash_;
+    ProgramWideStore* iconLibrary_ = nullptr;
+    ProgramWideStore* groupTable_ = nullptr;
+    ProgramWideStore* objects_ = nullptr;
+};
+
+// The application object (nullptr when another application runs).
+CPlennaSystemApp* ThePlennaApp();

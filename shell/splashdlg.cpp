@@ -1,0 +1,70 @@
+#include "shell/splashdlg.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "platform/cp932.h"
+#include "shell/abouttexts.h"
+#include "shell/shellresources.h"
+
+namespace {
+
+// 279 x 164 dialog units.
+constexpr int kWidth = 418;
+constexpr int kHeight = 246;
+constexpr int kPictureHeight = 200;
+
+}  // namespace
+
+bool CSplashDlg::Create(int edition)
+{
+    m_nEdition = edition;
+    if (!CDialog::Create(nullptr))
+        return false;
+    Widget()->setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
+    Widget()->setFixedSize(kWidth, kHeight);
+    ShowWindow(SW_SHOW);
+    Widget()->repaint();
+    return true;
+}
+
+void CSplashDlg::CreateControls()
+{
+    QWidget* w = Widget();
+    const struct {
+        unsigned id;
+        unsigned bitmap;
+    } pictures[] = {{IDC_SPLASH_PICTURE_EDITION1, 382}, {IDC_SPLASH_PICTURE_EDITION2, 320}, {IDC_SPLASH_PICTURE_STANDARD, 146}};
+    for (const auto& p : pictures) {
+        auto* label = new QLabel(w);
+        label->setPixmap(SplashPicture(p.bitmap));
+        label->setGeometry(0, 0, kWidth, kPictureHeight);
+        AddControl(p.id, label);
+    }
+    auto* text = new QPlainTextEdit(w);
+    text->setReadOnly(true);
+    text->setFrameShape(QFrame::NoFrame);
+    text->setGeometry(4, kPictureHeight, kWidth - 8, kHeight - kPictureHeight);
+    AddControl(IDC_SPLASH_TEXT, text);
+    auto* focus = new QPushButton(w);
+    focus->setGeometry(-100, -100, 10, 10);
+    focus->hide();
+    AddControl(IDC_SPLASH_FOCUS, focus);
+}
+
+bool CSplashDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    m_strText = SplashText();
+    const unsigned shown = m_nEdition == 1   ? IDC_SPLASH_PICTURE_EDITION1
+                           : m_nEdition == 2 ? IDC_SPLASH_PICTURE_EDITION2
+                                             : IDC_SPLASH_PICTURE_STANDARD;
+    for (unsigned id : {IDC_SPLASH_PICTURE_EDITION1, IDC_SPLASH_PICTURE_EDITION2, IDC_SPLASH_PICTURE_STANDARD})
+        ShowDlgItem(id, id == shown);
+    if (auto* text = Control<QPlainTextEdit>(IDC_SPLASH_TEXT))
+        text->setPlainText(Cp932ToQString(m_strText));
+    if (QWidget* focus = GetDlgItem(IDC_SPLASH_FOCUS))
+        focus->setFocus();
+    return false;  // the focus is set
+}

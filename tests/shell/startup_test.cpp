@@ -1,0 +1,459 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "mapdoc/plennaprodoc.h"
+#include "mapengine/styletable.h"
+#include "platform/cmdui.h"
+#include "platform/commandids.h"
+#include "platform/cp932.h"
+#include "platform/document.h"
+#include "platform/files.h"
+#include "platform/postcall.h"
+#include "platform/profile.h"
+#include "platform/recordinguiservices.h"
+#include "shell/aboutdlg.h"
+#include "shell/mainframe.h"
+#include "shell/plennasystemapp.h"
+#include "shell/programwidestore.h"
+#include "shell/splashdlg.h"
+#include "tests/support/tempfolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A program-wide table that records what start-up and shutdown did with it.
+class RecordingStore : public ProgramWideStore {
+public:
+    std::vector<std::string> log;
+    bool modified = false;
+    std::string contents;  // what the loaded file held, or "defaults"
+
+    void Clear() override
+    {
+        contents.clear();
+        log.push_back("clear");
+    }
+    LoadResult Load(const std::string& path) override
+    {
+        log.push_back("load " + fs::path(path).filename().string());
+        std::string bytes;
+        if (!ReadWholeFile(path, &bytes))
+            return CannotOpen;
+        if (bytes == "damaged")
+            return Damaged;
+        contents = bytes;
+        return Loaded;
+    }
+    void SetDefaults() override
+    {
+        contents = "defaults";
+        log.push_back("defaults");
+    }
+    bool IsModified() const override { return modified; }
+    bool Save(const std::string& path) override
+    {
+        log.push_back("save " + fs::path(path).filename().string());
+        return WriteFileAtomic(path, "saved");
+    }
+};
+
+class StartupTest : public ::testing::Test {
+protected:
+    TempFolder program;
+    TempFolder config;
+    ScopedEnv programEnv{"PLENNA_PROGRAM_DIR", program.Path()};
+    ScopedEnv configEnv{"PLENNA_WINDOWS_DIR", config.Path()};
+    RecordingUiServices ui;
+    ScopedUiServices uiScope{ui};
+
+    void SetUp() override
+    {
+        for (const char* f : {"map", "Shared", "Custom", "MobileLog", "TextLog", "MapPool"})
+            fs::create_directories(program.File(f));
+    }
+    void InstallSampleMap()
+    {
+        for (const auto& e : fs::directory_iterator(PLENNA_SAMPLE_MAP_DIR))
+            fs::copy_file(e.path(), program.File("map/" + e.path().filename().string()));
+    }
+    std::string SamplePath() const { return program.File("map/日本全図.rxf"); }
+    std::string ProfilePath() const { return config.File("ORVANE/PlennaSystem.ini"); }
+    Profile ReadProfile() const { return Profile(ProfilePath()); }
+    void WriteProfile(const char* section, const char* key, const std::string& value)
+    {
+        Profile p(ProfilePath());
+        p.WriteProfileString(section, key, value);
+    }
+    // The program's whole life up to the closed main window and its shutdown.
+    static void Close(CPlennaSystemApp& app)
+    {
+        ASSERT_NE(app.m_pMainWnd, nullptr);
+        app.m_pMainWnd->SendMessage(WM_CLOSE);
+        RunPostedCalls();
+        QCoreApplication::processEvents();
+        RunPostedCalls();
+        EXPECT_EQ(app.m_pMainWnd, nullptr);
+        app.ExitInstance();
+    }
+    static std::vector<std::string> OpenPaths(const CPlennaSystemApp& app)
+    {
+        std::vector<std::string> paths;
+        for (CDocument* d : app.Documents())
+            paths.push_back(d->GetPathName());
+        return paths;
+    }
+};
+
+bool Shown(const CControlBar& bar) { return bar.Widget() && !bar.Widget()->isHidden(); }
+
+TEST_F(StartupTest, FreshStartOpensTheSampleMapWithTheDefaultBarsAndWritesTheProfileAtExit)
+{
+    InstallSampleMap();
+    {
+        CPlennaSystemApp app;
+        app.SetCommandLine({});
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_EQ(OpenPaths(app), std::vector<std::string>{SamplePath()});
+        CMainFrame* frame = app.MainFrame();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(Shown(frame->m_wndToolBar));
+        EXPECT_TRUE(Shown(frame->m_wndModeBar));
+        EXPECT_TRUE(Shown(frame->m_wndStatusBar));
+        EXPECT_FALSE(Shown(frame->m_wndFigureBar));
+        EXPECT_FALSE(Shown(frame->m_wndCustomInfoBar));
+        EXPECT_FALSE(Shown(frame->m_wndInfoPanel));
+        EXPECT_EQ(frame->m_bShowPlot, 1);
+        EXPECT_EQ(frame->m_bAutoMove, 1);
+        EXPECT_TRUE(app.m_host.m_bShowLinkFrame);
+        EXPECT_TRUE(app.m_host.m_bAutoScroll);
+        EXPECT_EQ(app.m_nEdition, 0);
+        EXPECT_EQ(app.m_bGpsUsable, 0);
+        EXPECT_EQ(app.m_nCachePages, 10);
+        EXPECT_EQ(&TheStyleTable(), app.StyleTable());
+        EXPECT_EQ(app.Splash(), nullptr);  // gone once the document is open
+        ASSERT_EQ(frame->m_wndStatusBar.GetCount(), 6);
+        EXPECT_EQ(frame->m_wndStatusBar.GetItemID(1), ID_INDICATOR_LEVEL);
+        EXPECT_EQ(frame->MapListPaths(), std::vector<std::string>{SamplePath()});
+        EXPECT_TRUE(ui.messages.empty());
+        Close(app);
+    }
+    Profile p = ReadProfile();
+    struct Key {
+        const char* section;
+        const char* key;
+        int value;
+    } keys[] = {
+        {"Setting", "ShowPlot", 1},     {"Setting", "AutoMove", 1},       {"Setting", "ShowToolBar", 1},
+        {"Setting", "ShowModeBar", 1},  {"Setting", "ShowStatusBar", 1},  {"Setting", "ShowCustomlist", 0},
+        {"Setting", "ShowLinkFrame", 1}, {"Setting", "OpenMiximized", 0}, {"Setting", "compress", 95},
+        {"Printer", "leftmargin", 3500}, {"Printer", "topmargin", 3500},  {"Printer", "rightmargin", 3000},
+        {"Printer", "bottommargin", 3000}, {"Printer", "Orientation", 1}, {"Printer", "Paper", 9},
+    };
+    for (const Key& k : keys)
+        EXPECT_EQ(p.GetProfileInt(k.section, k.key, -99), k.value) << k.section << "/" << k.key;
+    EXPECT_EQ(p.GetProfileString("Initialize", "FirstOpenFile"), SamplePath());
+    WINDOWPLACEMENT wp;
+    std::string pos = p.GetProfileString("Setting", "WindowPos");
+    EXPECT_EQ(std::count(pos.begin(), pos.end(), ','), 9) << pos;
+    // Shutdown saved the style table.
+    EXPECT_EQ(fs::file_size(program.File("Shared/標準.sty")), 38u * 188u);
+    (void)wp;
+}
+
+TEST_F(StartupTest, StartDocumentChoice)
+{
+    InstallSampleMap();
+    const std::string other = program.File("other.rxf");
+    fs::copy_file(SamplePath(), other);
+    struct Case {
+        const char* name;
+        std::string remembered;  // "" none
+        std::vector<std::string> args;
+        std::vector<std::string> opened;  // "" a new empty document
+    } cases[] = {
+        {"remembered and present", other, {}, {other}},
+        {"remembered but gone: a new document, not the sample", program.File("gone.rxf"), {}, {""}},
+        {"named on the command line: the remembered one stays closed", other, {SamplePath()}, {SamplePath()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(ProfilePath());
+        if (!c.remembered.empty())
+            WriteProfile("Initialize", "FirstOpenFile", c.remembered);
+        {
+            CPlennaSystemApp app;
+            app.SetCommandLine(c.args);
+            ASSERT_TRUE(app.InitInstance());
+            EXPECT_EQ(OpenPaths(app), c.opened);
+            Close(app);
+        }
+        // The remembered path is written back, even one that did not open.
+        if (!c.remembered.empty())
+            EXPECT_EQ(ReadProfile().GetProfileString("Initialize", "FirstOpenFile"), c.remembered);
+    }
+}
+
+TEST_F(StartupTest, ARememberedStartDocumentThatFailsToOpenGivesANewDocument)
+{
+    const std::string bad = program.File("bad.rxf");
+    ASSERT_TRUE(WriteFileAtomic(bad, "not a map document at all"));
+    WriteProfile("Initialize", "FirstOpenFile", bad);
+    CPlennaSystemApp app;
+    app.SetCommandLine({});
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(OpenPaths(app), std::vector<std::string>{""});
+    Close(app);
+}
+
+TEST_F(StartupTest, DisplaySettingsAndPlacementComeBackAtTheNextStart)
+{
+    {
+        CPlennaSystemApp app;
+        app.SetCommandLine({});
+        ASSERT_TRUE(app.InitInstance());
+        CMainFrame* frame = app.MainFrame();
+        frame->OnCommand(ID_VIEW_TOOLBAR);
+        frame->OnCommand(ID_VIEW_INFOPANEL);
+        frame->OnCommand(ID_VIEW_LINKFRAME);
+        EXPECT_FALSE(Shown(frame->m_wndToolBar));
+        EXPECT_TRUE(Shown(frame->m_wndInfoPanel));
+        CTestCmdUI check(ID_VIEW_TOOLBAR);
+        check.DoUpdate(frame, true);
+        EXPECT_EQ(check.m_nCheck, 0);
+        app.m_printerSettings.orientation = 2;
+        app.m_printerSettings.paper = 8;
+        frame->MoveWindow(40, 50, 700, 500);
+        Close(app);
+    }
+    Profile p = ReadProfile();
+    EXPECT_EQ(p.GetProfileInt("Setting", "ShowToolBar", -1), 0);
+    EXPECT_EQ(p.GetProfileInt("Setting", "ShowCustomlist", -1), 1);
+    EXPECT_EQ(p.GetProfileInt("Setting", "ShowLinkFrame", -1), 0);
+    EXPECT_EQ(p.GetProfileInt("Printer", "Orientation", -1), 2);
+    EXPECT_EQ(p.GetProfileInt("Printer", "Paper", -1), 8);
+    {
+        CPlennaSystemApp app;
+        app.SetCommandLine({});
+        ASSERT_TRUE(app.InitInstance());
+        CMainFrame* frame = app.MainFrame();
+        EXPECT_FALSE(Shown(frame->m_wndToolBar));
+        EXPECT_TRUE(Shown(frame->m_wndInfoPanel));
+        EXPECT_TRUE(Shown(frame->m_wndModeBar));
+        EXPECT_FALSE(app.m_host.m_bShowLinkFrame);
+        EXPECT_EQ(app.m_printerSettings.orientation, 2);
+        EXPECT_EQ(app.m_printerSettings.paper, 8);
+        CRect r;
+        frame->GetWindowRect(&r);
+        EXPECT_EQ(r.Width(), 700);
+        EXPECT_EQ(r.Height(), 500);
+        Close(app);
+    }
+}
+
+TEST_F(StartupTest, StoredPlacementIsClampedAndNeverMinimised)
+{
+    WriteProfile("Setting", "WindowPos", "0,2,-1,-1,-1,-1,5000,4000,5600,4400");
+    CPlennaSystemApp app;
+    app.SetCommandLine({});
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.MainFrame();
+    EXPECT_FALSE(frame->IsIconic());
+    CRect r;
+    frame->GetWindowRect(&r);
+    EXPECT_EQ(r.Width(), 600);
+    EXPECT_LT(r.left, 5000);
+    EXPECT_LT(r.top, 4000);
+    Close(app);
+}
+
+TEST_F(StartupTest, EditionAndSwitchesPruneTheMenu)
+{
+    struct Case {
+        const char* name;
+        bool velmo;
+        std::vector<std::string> args;
+        int edition;
+        bool splitItem, cutOutItem;
+        int cachePages;
+        bool extDraw;
+    } cases[] = {
+        {"standard", false, {}, 0, false, false, 10, false},
+        {"split-JPEG switch", false, {"-MAKESPEG", "-IMCACHE=MAX"}, 0, true, false, -1, false},
+        {"edition 2", true, {"/EXTMAPDRAW"}, 2, false, true, 10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(program.File("VlUtil"));
+        if (c.velmo)
+            ASSERT_TRUE(WriteFileAtomic(program.File("VlUtil"), "x"));
+        CPlennaSystemApp app;
+        app.SetCommandLine(c.args);
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_EQ(app.m_nEdition, c.edition);
+        EXPECT_EQ(app.m_nCachePages, c.cachePages);
+        EXPECT_EQ(app.m_bExtMapDraw != 0, c.extDraw);
+        EXPECT_EQ(app.StyleTable()->ExtendedDrawing(), c.extDraw);
+        CMainFrame* frame = app.MainFrame();
+        QAction* split = frame->FindMenuItem(ID_SPLIT_JPEG);
+        ASSERT_NE(split, nullptr);
+        auto* mapMenu = qobject_cast<QMenu*>(split->parent());
+        ASSERT_NE(mapMenu, nullptr);
+        frame->UpdateMenu(mapMenu);
+        EXPECT_EQ(frame->FindMenuItem(ID_SPLIT_JPEG) != nullptr, c.splitItem);
+        EXPECT_EQ(frame->FindMenuItem(ID_MAP_CUTOUT) != nullptr, c.cutOutItem);
+        Close(app);
+    }
+}
+
+TEST_F(StartupTest, DriverProbeAtStart)
+{
+    fs::copy_file(std::string(PLENNA_PROBE_DIR) + "/probe_halverin", program.File("Sabrel"));
+    CPlennaSystemApp app;
+    app.SetCommandLine({});
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(app.m_bGpsUsable, 1);
+    EXPECT_EQ(app.m_nEdition, 1);
+    EXPECT_EQ(app.MainFrame()->m_bGpsUsable, 1);
+    CAboutDlg about;
+    about.Fill(app, 64ull * 1024 * 1024);
+    EXPECT_EQ(about.m_strExtension, "HALVERIN Extention ");
+    EXPECT_EQ(about.m_strCache, "SPEG Cache avail to 10 pages");
+    EXPECT_EQ(about.m_strVersion, CP932("PlennaSystem 移動体管理 Version 1.2.5.0"));
+    ASSERT_TRUE(about.Create(nullptr));
+    about.UpdateData(false);
+    EXPECT_EQ(about.GetDlgItemText(IDC_ABOUT_EXTENSION), "HALVERIN Extention ");
+    about.DestroyWindow();
+    Close(app);
+}
+
+TEST_F(StartupTest, SplashShowsThePictureOfTheEdition)
+{
+    for (int edition : {0, 1, 2}) {
+        SCOPED_TRACE(edition);
+        CSplashDlg splash;
+        ASSERT_TRUE(splash.Create(edition));
+        const unsigned shown = edition == 1 ? IDC_SPLASH_PICTURE_EDITION1
+                               : edition == 2 ? IDC_SPLASH_PICTURE_EDITION2
+                                              : IDC_SPLASH_PICTURE_STANDARD;
+        for (unsigned id : {IDC_SPLASH_PICTURE_EDITION1, IDC_SPLASH_PICTURE_EDITION2, IDC_SPLASH_PICTURE_STANDARD})
+            EXPECT_EQ(!splash.GetDlgItem(id)->isHidden(), id == shown) << id;
+        auto* text = splash.Control<QPlainTextEdit>(IDC_SPLASH_TEXT);
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(text->toPlainText().startsWith(QString::fromUtf8("PlennaSystem バージョン 1.2.5.0")));
+        splash.DestroyWindow();
+        RunPostedCalls();
+    }
+}
+
+TEST_F(StartupTest, MapFolderNameChangesRefreshTheListAtTheNextIdle)
+{
+    CPlennaSystemApp app;
+    app.SetCommandLine({});
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.MainFrame();
+    EXPECT_TRUE(frame->MapListPaths().empty());
+    ASSERT_TRUE(WriteFileAtomic(program.File("map/A.RXF"), "x"));
+    ASSERT_TRUE(WriteFileAtomic(program.File("map/b.txt"), "x"));
+    EXPECT_TRUE(frame->MapListPaths().empty());  // nothing before the idle work
+    app.RunIdle();
+    EXPECT_EQ(frame->MapListPaths(), std::vector<std::string>{program.File("map/A.RXF")});
+    fs::rename(program.File("map/A.RXF"), program.File("map/C.rxf"));
+    app.RunIdle();
+    EXPECT_EQ(frame->MapListPaths(), std::vector<std::string>{program.File("map/C.rxf")});
+    fs::remove(program.File("map/C.rxf"));
+    app.RunIdle();
+    EXPECT_TRUE(frame->MapListPaths().empty());
+    Close(app);
+}
+
+TEST_F(StartupTest, ProgramWideTablesLoadInOrderWithTheirFallbacksAndSaveWhenChanged)
+{
+    ASSERT_TRUE(WriteFileAtomic(program.File("Shared/IconLib.dat"), "old icons"));
+    ASSERT_TRUE(WriteFileAtomic(program.File("Shared/GroupDef.dat"), "damaged"));
+    ASSERT_TRUE(WriteFileAtomic(program.File("Custom/Custom.dat"), "older objects"));
+    RecordingStore icons, groups, objects;
+    {
+        CPlennaSystemApp app;
+        app.SetCommandLine({});
+        app.SetIconLibrary(&icons);
+        app.SetGroupTable(&groups);
+        app.SetProgramWideObjects(&objects);
+        ASSERT_TRUE(app.InitInstance());
+        // The old icon file took the ".dlm" name and was loaded.
+        EXPECT_EQ(icons.contents, "old icons");
+        EXPECT_FALSE(fs::exists(program.File("Shared/IconLib.dat")));
+        EXPECT_TRUE(fs::exists(program.File("Shared/IconLib.dlm")));
+        EXPECT_EQ(app.StandardIconCount(), 18);
+        // A damaged group table is set aside and the defaults used.
+        EXPECT_EQ(groups.contents, "defaults");
+        EXPECT_TRUE(fs::exists(program.File("Shared/GroupDef.dat.bad")));
+        EXPECT_EQ(objects.contents, "older objects");
+        EXPECT_EQ(objects.log, (std::vector<std::string>{"clear", "load global.dat", "clear", "load Custom.dat"}));
+        objects.modified = true;
+        groups.modified = true;
+        Close(app);
+    }
+    EXPECT_EQ(objects.log.back(), "clear");
+    EXPECT_EQ(objects.log[objects.log.size() - 2], "save global.dat");
+    EXPECT_EQ(groups.log[groups.log.size() - 2], "save GroupDef.dat");
+    EXPECT_EQ(icons.log.back(), "clear");  // unchanged: not written
+    EXPECT_EQ(std::count(icons.log.begin(), icons.log.end(), "save IconLib.dlm"), 0);
+
+    // Edition 2 reads its own file; a missing one gives the 45 standard icons.
+    ASSERT_TRUE(WriteFileAtomic(program.File("VlUtil"), "x"));
+    RecordingStore icons2;
+    CPlennaSystemApp app;
+    app.SetCommandLine({});
+    app.SetIconLibrary(&icons2);
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(icons2.log, (std::vector<std::string>{"clear", "clear", "load IconLib.dlj", "defaults"}));
+    EXPECT_EQ(app.StandardIconCount(), 45);
+    Close(app);
+}
+
+TEST_F(StartupTest, DamagedStyleFileIsSetAsideAndASoundOneWrittenAtExit)
+{
+    ASSERT_TRUE(WriteFileAtomic(program.File("Shared/標準.sty"), std::string(500, '\x7F')));
+    CPlennaSystemApp app;
+    app.SetCommandLine({});
+    ASSERT_TRUE(app.InitInstance());
+    CStyleTable defaults;
+    EXPECT_EQ(app.StyleTable()->Entry(3).color, defaults.Entry(3).color);
+    EXPECT_EQ(fs::file_size(program.File("Shared/標準.sty.bad")), 500u);
+    Close(app);
+    EXPECT_EQ(fs::file_size(program.File("Shared/標準.sty")), 38u * 188u);
+}
+
+TEST_F(StartupTest, AFailedWriteAtExitKeepsTheOldFile)
+{
+    CStyleTable edited;
+    edited.Entry(0).color = 0x00ABCDEF;
+    ASSERT_TRUE(edited.Save(program.File("Shared/標準.sty")));
+    std::string before;
+    ASSERT_TRUE(ReadWholeFile(program.File("Shared/標準.sty"), &before));
+    CPlennaSystemApp app;
+    app.SetCommandLine({});
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(app.StyleTable()->Entry(0).color, 0x00ABCDEFu);
+    app.StyleTable()->Entry(0).color = 0x11;
+    // The folder cannot take a temporary file now.
+    fs::permissions(program.File("Shared"), fs::perms::owner_read | fs::perms::owner_exec);
+    const bool writable = WriteFileAtomic(program.File("Shared/probe"), "x");
+    Close(app);
+    fs::permissions(program.File("Shared"), fs::perms::owner_all);
+    if (writable)
+        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    std::string after;
+    ASSERT_TRUE(ReadWholeFile(program.File("Shared/標準.sty"), &after));
+    EXPECT_EQ(after, before);
+}
+
+}  // namespace
