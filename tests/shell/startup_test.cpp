@@ -159,7 +159,8 @@ TEST_F(StartupTest, FreshStartOpensTheSampleMapWithTheDefaultBarsAndWritesThePro
     };
     for (const Key& k : keys)
         EXPECT_EQ(p.GetProfileInt(k.section, k.key, -99), k.value) << k.section << "/" << k.key;
-    EXPECT_EQ(p.GetProfileString("Initialize", "FirstOpenFile"), SamplePath());
+    // A map definition file does not become the remembered start document.
+    EXPECT_EQ(p.GetProfileString("Initialize", "FirstOpenFile", "none"), "none");
     WINDOWPLACEMENT wp;
     std::string pos = p.GetProfileString("Setting", "WindowPos");
     EXPECT_EQ(std::count(pos.begin(), pos.end(), ','), 9) << pos;
@@ -171,8 +172,11 @@ TEST_F(StartupTest, FreshStartOpensTheSampleMapWithTheDefaultBarsAndWritesThePro
 TEST_F(StartupTest, StartDocumentChoice)
 {
     InstallSampleMap();
-    const std::string other = program.File("other.rxf");
-    fs::copy_file(SamplePath(), other);
+    // A second copy of the whole sample set.
+    fs::create_directories(program.File("other"));
+    for (const auto& e : fs::directory_iterator(program.File("map")))
+        fs::copy_file(e.path(), program.File("other/" + e.path().filename().string()));
+    const std::string other = program.File("other/日本全図.rxf");
     struct Case {
         const char* name;
         std::string remembered;  // "" none
@@ -186,8 +190,9 @@ TEST_F(StartupTest, StartDocumentChoice)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(ProfilePath());
-        if (!c.remembered.empty())
+        if (!c.remembered.empty()) {
             WriteProfile("Initialize", "FirstOpenFile", c.remembered);
+        }
         {
             CPlennaSystemApp app;
             app.SetCommandLine(c.args);
@@ -196,8 +201,9 @@ TEST_F(StartupTest, StartDocumentChoice)
             Close(app);
         }
         // The remembered path is written back, even one that did not open.
-        if (!c.remembered.empty())
+        if (!c.remembered.empty()) {
             EXPECT_EQ(ReadProfile().GetProfileString("Initialize", "FirstOpenFile"), c.remembered);
+        }
     }
 }
 
@@ -292,8 +298,9 @@ TEST_F(StartupTest, EditionAndSwitchesPruneTheMenu)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(program.File("VlUtil"));
-        if (c.velmo)
+        if (c.velmo) {
             ASSERT_TRUE(WriteFileAtomic(program.File("VlUtil"), "x"));
+        }
         CPlennaSystemApp app;
         app.SetCommandLine(c.args);
         ASSERT_TRUE(app.InitInstance());
