@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 #include <string>
 #include <vector>
 
@@ -256,10 +260,10 @@ TEST_F(StartupTest, DisplaySettingsAndPlacementComeBackAtTheNextStart)
         EXPECT_FALSE(app.m_host.m_bShowLinkFrame);
         EXPECT_EQ(app.m_printerSettings.orientation, 2);
         EXPECT_EQ(app.m_printerSettings.paper, 8);
-        CRect r;
-        frame->GetWindowRect(&r);
-        EXPECT_EQ(r.Width(), 700);
-        EXPECT_EQ(r.Height(), 500);
+        WINDOWPLACEMENT wp;
+        ASSERT_TRUE(frame->GetWindowPlacement(&wp));
+        EXPECT_EQ(wp.rcNormalPosition.Width(), 700);
+        EXPECT_EQ(wp.rcNormalPosition.Height(), 500);
         Close(app);
     }
 }
@@ -272,11 +276,14 @@ TEST_F(StartupTest, StoredPlacementIsClampedAndNeverMinimised)
     ASSERT_TRUE(app.InitInstance());
     CMainFrame* frame = app.MainFrame();
     EXPECT_FALSE(frame->IsIconic());
-    CRect r;
-    frame->GetWindowRect(&r);
+    WINDOWPLACEMENT wp;
+    ASSERT_TRUE(frame->GetWindowPlacement(&wp));
+    const CRect& r = wp.rcNormalPosition;
     EXPECT_EQ(r.Width(), 600);
-    EXPECT_LT(r.left, 5000);
-    EXPECT_LT(r.top, 4000);
+    EXPECT_EQ(r.Height(), 400);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(r.right, screen.right() + 1);
+    EXPECT_LE(r.bottom, screen.bottom() + 1);
     Close(app);
 }
 
@@ -451,13 +458,17 @@ TEST_F(StartupTest, AFailedWriteAtExitKeepsTheOldFile)
     ASSERT_TRUE(app.InitInstance());
     EXPECT_EQ(app.StyleTable()->Entry(0).color, 0x00ABCDEFu);
     app.StyleTable()->Entry(0).color = 0x11;
-    // The folder cannot take a temporary file now.
-    fs::permissions(program.File("Shared"), fs::perms::owner_read | fs::perms::owner_exec);
-    const bool writable = WriteFileAtomic(program.File("Shared/probe"), "x");
+    // Files cannot grow beyond 1000 bytes now, whatever the rights: the
+    // style file (7144 bytes) cannot be written.
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     Close(app);
-    fs::permissions(program.File("Shared"), fs::perms::owner_all);
-    if (writable)
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
     std::string after;
     ASSERT_TRUE(ReadWholeFile(program.File("Shared/標準.sty"), &after));
     EXPECT_EQ(after, before);
