@@ -4,6 +4,7 @@
 // panes the views write, and the map document template whose views report
 // a pointer the test sets.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
@@ -11,6 +12,8 @@
 #include <QScreen>
 #include <QWidget>
 #include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
@@ -18,6 +21,7 @@
 #include "mapdoc/mapdochost.h"
 #include "mapdoc/plennaprodoc.h"
 #include "mapdoc/plennaproview.h"
+#include "mapengine/dialogs/filesearchdlg.h"
 #include "mapengine/pathhistory.h"
 #include "mapengine/styletable.h"
 #include "platform/dc.h"
@@ -200,6 +204,31 @@ public:
     CWinApp app{"PlennaSystem"};
     MainFrame* frame = nullptr;
 };
+
+// Answers the next data-file search dialog from inside its modal loop.
+inline void AnswerSearchDialog(std::function<void(CFileSearchDlg&)> answer, int tries = 1000)
+{
+    PostCall([answer, tries] {
+        auto* dlg = dynamic_cast<CFileSearchDlg*>(CWnd::FromWidget(QApplication::activeModalWidget()));
+        if (!dlg || !dlg->IsModalRunning() || dlg->Widget()->property("answered").toBool()) {
+            if (tries > 0)
+                AnswerSearchDialog(answer, tries - 1);
+            else
+                ADD_FAILURE() << "no search dialog came";
+            return;
+        }
+        dlg->Widget()->setProperty("answered", true);
+        answer(*dlg);
+    });
+}
+
+inline void PressButton(CDialog& dlg, unsigned id)
+{
+    if (auto* button = qobject_cast<QAbstractButton*>(dlg.GetDlgItem(id)))
+        button->click();
+    else
+        ADD_FAILURE() << "no button " << id;
+}
 
 inline QRgb Rgb(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
