@@ -58,7 +58,19 @@ std::string MapKindText(int kind)
 
 GeoInfo::GeoInfo() : m_strDescription(MapKindText(kMapKindUndefined)) {}
 
-GeoInfo::~GeoInfo() = default;
+GeoInfo::~GeoInfo() { DeleteObjects(); }
+
+// Objects read into the array belong to the geo-reference; one read twice by
+// reference is deleted once.
+void GeoInfo::DeleteObjects()
+{
+    std::vector<CObject*> objects = m_objects.Items();
+    std::sort(objects.begin(), objects.end());
+    objects.erase(std::unique(objects.begin(), objects.end()), objects.end());
+    m_objects.RemoveAll();
+    for (CObject* object : objects)
+        delete object;
+}
 
 bool GeoInfo::SetFile(const std::string& path)
 {
@@ -235,6 +247,7 @@ void GeoInfo::Serialize(CArchive& ar)
     CRect geo;
     std::string path;
     ar >> kind >> description >> pixel >> geo >> path;
+    DeleteObjects();
     m_objects.Serialize(ar);
     uint32_t linkCount = 0;
     ar >> linkCount;

@@ -56,6 +56,8 @@ public:
 
     void Serialize(CArchive& ar) override;
 
+    void DeleteObjects();
+
     int GetKind() const { return m_nKind; }
     const CRect& GetPixelRect() const { return m_rectPixel; }
     const CRect& GetGeoRect() const { return m_rectGeo; }
@@ -66,7 +68,7 @@ public:
     CRect m_rectPixel;             // (0, 0, width-1, height-1)
     CRect m_rectGeo;               // west, north, east, south
     std::string m_strPath;         // native path
-    CObArray m_objects;
+    CObArray m_objects;  // owns what loading put there
     int m_nLinkCount = 0;
     CStringArray m_linkNames;      // native paths
     std::vector<CRect> m_linkRects;

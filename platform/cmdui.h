@@ -53,6 +53,7 @@ public:
     void SetCheck(int check = 1) override;
     void SetRadio(bool on = true) override;
     void SetText(std::string_view text) override;
+    QAction* Action() const { return action_; }
 
 private:
     QAction* action_;

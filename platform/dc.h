@@ -350,7 +350,7 @@ private:
     // A figure drawn as if copied: directly under R2_COPYPEN, else composed in
     // an image of box and combined once, so overlapping strokes never combine twice.
     void Figure(QRect box, const Render& render);
-    QBrush BrushFor(int style, COLORREF color, int hatch, const QImage& pattern) const;
+    QBrush BrushFor(int style, COLORREF color, const QImage& pattern) const;
     QBrush SelectedBrush() const;
     bool ThinPen() const;
     int PenPixels() const;

@@ -2,12 +2,9 @@
 
 #include <algorithm>
 
-namespace {
+using dcraster::RectOf;
 
-QRect RectOf(int left, int top, int right, int bottom)
-{
-    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
-}
+namespace {
 
 // Blit raster operations as composition modes; false for those not supported.
 bool ModeFor(uint32_t rop, QPainter::CompositionMode* mode)

@@ -12,6 +12,12 @@
 
 namespace dcraster {
 
+// Device pixels [left, right) x [top, bottom).
+inline QRect RectOf(int left, int top, int right, int bottom)
+{
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
 // What a pass paints where the figure is.
 enum class Source { Pen, NotPen, Black, White };
 

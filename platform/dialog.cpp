@@ -1,5 +1,6 @@
 #include "platform/dialog.h"
 
+#include "platform/controlnotify.h"
 #include "platform/cp932.h"
 #include "platform/ddx.h"
 #include "platform/uiservices.h"
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -68,6 +70,8 @@ CDialog::CDialog(CWnd* parent) : parent_(parent) {}
 
 CDialog::~CDialog()
 {
+    if (loop_)
+        loop_->quit();  // a modal loop that runs below us ends
     delete focusWatch_;
 }
 
@@ -97,9 +101,18 @@ int CDialog::DoModal()
     if (!alive.Alive())
         return IDCANCEL;
     if (!ended_ && Widget()) {
-        dialog->exec();
+        // An own loop rather than QDialog::exec, which ends when the dialog is
+        // hidden: a dialog that is the program's main window hides itself in
+        // the notification area and goes on running.
+        dialog->setWindowModality(Qt::ApplicationModal);
+        dialog->show();
+        QEventLoop loop;
+        loop_ = &loop;
+        QObject::connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::DialogExec);
         if (!alive.Alive())
             return IDCANCEL;  // deleted by something its loop ran
+        loop_ = nullptr;
     }
     running_ = false;
     const int result = modalResult_;
@@ -126,12 +139,10 @@ void CDialog::EndDialog(int result)
 {
     modalResult_ = result;
     ended_ = true;
-    if (auto* d = qobject_cast<QDialog*>(Widget())) {
-        if (running_)
-            d->done(result);
-        else
-            d->hide();
-    }
+    if (loop_)
+        loop_->quit();
+    if (auto* d = qobject_cast<QDialog*>(Widget()))
+        d->hide();
 }
 
 bool CDialog::OnInitDialog()
@@ -186,29 +197,18 @@ void CDialog::AddControl(unsigned id, QWidget* control)
         if (alive.Alive())
             Notify(id, code);
     };
-    if (auto* b = qobject_cast<QAbstractButton*>(control)) {
-        QObject::connect(b, &QAbstractButton::clicked, control, [this, alive, id, notify] {
-            if (!alive.Alive())
-                return;
-            if (id == static_cast<unsigned>(IDOK))
-                OnOK();
-            else if (id == static_cast<unsigned>(IDCANCEL))
-                OnCancel();
-            else
-                notify(BN_CLICKED);
-        });
-    } else if (auto* e = qobject_cast<QLineEdit*>(control)) {
-        QObject::connect(e, &QLineEdit::textChanged, control, [notify] { notify(EN_CHANGE); });
-    } else if (auto* pe = qobject_cast<QPlainTextEdit*>(control)) {
-        QObject::connect(pe, &QPlainTextEdit::textChanged, control, [notify] { notify(EN_CHANGE); });
-    } else if (auto* te = qobject_cast<QTextEdit*>(control)) {
-        QObject::connect(te, &QTextEdit::textChanged, control, [notify] { notify(EN_CHANGE); });
-    } else if (auto* c = qobject_cast<QComboBox*>(control)) {
-        QObject::connect(c, &QComboBox::activated, control, [notify] { notify(CBN_SELCHANGE); });
-        QObject::connect(c, &QComboBox::editTextChanged, control, [notify] { notify(CBN_EDITCHANGE); });
-    } else if (auto* l = qobject_cast<QListWidget*>(control)) {
-        QObject::connect(l, &QListWidget::itemSelectionChanged, control, [notify] { notify(LBN_SELCHANGE); });
-        QObject::connect(l, &QListWidget::itemDoubleClicked, control, [notify] { notify(LBN_DBLCLK); });
+    if (id == static_cast<unsigned>(IDOK) || id == static_cast<unsigned>(IDCANCEL)) {
+        if (auto* b = qobject_cast<QAbstractButton*>(control))
+            QObject::connect(b, &QAbstractButton::clicked, control, [this, alive, id] {
+                if (!alive.Alive())
+                    return;
+                if (id == static_cast<unsigned>(IDOK))
+                    OnOK();
+                else
+                    OnCancel();
+            });
+    } else {
+        ConnectNotifications(control, notify);
     }
     const bool textField = qobject_cast<QLineEdit*>(control) || qobject_cast<QPlainTextEdit*>(control) ||
                            qobject_cast<QTextEdit*>(control) || qobject_cast<QComboBox*>(control);
@@ -234,25 +234,6 @@ QWidget* CDialog::GetDlgItem(unsigned id) const
         if (c.id == id)
             return c.widget.data();
     return nullptr;
-}
-
-void CDialog::MapNotify(unsigned id, unsigned code, std::function<void()> handler)
-{
-    notifications_.push_back({id, code, std::move(handler)});
-}
-
-void CDialog::Notify(unsigned id, unsigned code)
-{
-    for (auto it = notifications_.rbegin(); it != notifications_.rend(); ++it) {
-        const Notification& n = *it;
-        if (n.id == id && n.code == code) {
-            auto h = n.handler;
-            h();
-            return;
-        }
-    }
-    if (code == BN_CLICKED)
-        OnCommand(id);
 }
 
 bool CDialog::OnCmdMsg(unsigned id, CmdCall call, CCmdUI* cmdUI)

@@ -7,17 +7,7 @@
 
 class CDataExchange;
 class QDialog;
-
-// Control notification codes (the high word of WM_COMMAND).
-constexpr unsigned BN_CLICKED = 0;
-constexpr unsigned EN_SETFOCUS = 0x0100;
-constexpr unsigned EN_KILLFOCUS = 0x0200;
-constexpr unsigned EN_CHANGE = 0x0300;
-constexpr unsigned CBN_SELCHANGE = 1;
-constexpr unsigned CBN_DBLCLK = 2;
-constexpr unsigned CBN_EDITCHANGE = 5;
-constexpr unsigned LBN_SELCHANGE = 1;
-constexpr unsigned LBN_DBLCLK = 2;
+class QEventLoop;
 
 // A dialog. What a dialog template held is built in code: CreateControls
 // makes the widgets inside Widget() and registers each under its control id
@@ -72,17 +62,6 @@ public:
 protected:
     // The dialog template in code.
     virtual void CreateControls() {}
-    // Handler of a control notification other than a click (a click is the
-    // command of the control's id).
-    void MapNotify(unsigned id, unsigned code, std::function<void()> handler);
-    template <class T>
-    void MapNotify(unsigned id, unsigned code, void (T::*fn)())
-    {
-        T* self = static_cast<T*>(this);
-        MapNotify(id, code, std::function<void()>([self, fn] { (self->*fn)(); }));
-    }
-    void Notify(unsigned id, unsigned code);
-
     // Binds the page or dialog window and builds its controls.
     void BuildIn(QWidget* widget);
 
@@ -90,18 +69,13 @@ protected:
     int modalResult_ = 0;
 
 private:
-    struct Notification {
-        unsigned id;
-        unsigned code;
-        std::function<void()> handler;
-    };
     struct ControlEntry {
         unsigned id;
         QPointer<QWidget> widget;
     };
     std::vector<ControlEntry> controls_;
-    std::vector<Notification> notifications_;
     bool running_ = false;
     bool ended_ = false;
+    QEventLoop* loop_ = nullptr;
     QObject* focusWatch_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "platform/dialogbar.h"
 
 #include "platform/cmdui.h"
+#include "platform/controlnotify.h"
 #include "platform/cp932.h"
 #include "platform/framewnd.h"
 
@@ -61,14 +62,13 @@ bool CDialogBar::Create(CFrameWnd* frame, unsigned alignment, unsigned barId)
 void CDialogBar::AddControl(unsigned id, QWidget* control)
 {
     controls_.push_back({id, control});
-    if (auto* b = qobject_cast<QAbstractButton*>(control)) {
-        CFrameWnd* frame = frame_;
-        const Lifeline::Watch alive = frame->Track();
-        QObject::connect(b, &QAbstractButton::clicked, control, [frame, alive, id] {
-            if (alive.Alive())
-                frame->OnCommand(id);
-        });
-    }
+    // The controls talk to the frame, as a dialog bar's did.
+    CFrameWnd* frame = frame_;
+    const Lifeline::Watch alive = frame->Track();
+    ConnectNotifications(control, [frame, alive, id](unsigned code) {
+        if (alive.Alive())
+            frame->Notify(id, code);
+    });
 }
 
 QWidget* CDialogBar::GetDlgItem(unsigned id) const

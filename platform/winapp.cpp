@@ -1,6 +1,7 @@
 #include "platform/winapp.h"
 
 #include "platform/commandids.h"
+#include "platform/cmdui.h"
 #include "platform/commandlineinfo.h"
 #include "platform/cp932.h"
 #include "platform/doctemplate.h"
@@ -10,10 +11,12 @@
 #include "platform/recentfilelist.h"
 #include "platform/uiservices.h"
 #include "platform/view.h"
+#include "platform/wnd.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QFileInfo>
+#include <QMenu>
 #include <QTimer>
 #include <charconv>
 
@@ -63,6 +66,8 @@ CWinApp::CWinApp(std::string_view appName) : m_pszAppName(appName)
     MapCommand(ID_FILE_NEW, [this] { OnFileNew(); });
     MapCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
     MapCommand(ID_APP_EXIT, [this] { OnAppExit(); });
+    MapCommand(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
+    MapUpdate(ID_FILE_MRU_FILE1, [this](CCmdUI* ui) { UpdateRecentFileMenu(ui); });
     MapCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, [this](unsigned id) {
         if (!recent_)
             return;
@@ -338,6 +343,63 @@ void CWinApp::AddToRecentFileList(const std::string& path)
     if (recent_)
         recent_->Add(path);
 }
+
+void CWinApp::UpdateRecentFileMenu(CCmdUI* cmdUI)
+{
+    auto* item = dynamic_cast<CActionCmdUI*>(cmdUI);
+    QAction* first = item ? item->Action() : nullptr;
+    auto* menu = first ? qobject_cast<QMenu*>(first->parent()) : nullptr;
+    if (!menu) {
+        cmdUI->Enable(recent_ && !(*recent_)[0].empty());
+        return;
+    }
+    // Drop the entries made last time, then make them anew after the first.
+    for (QAction* a : menu->actions()) {
+        const unsigned id = a->data().toUInt();
+        if (a != first && id > ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_FILE16) {
+            menu->removeAction(a);
+            a->deleteLater();
+        }
+    }
+    auto label = [](int n, const std::string& path) {
+        QString shown = QString::fromStdString(path);
+        shown.replace('&', QStringLiteral("&&"));
+        return QStringLiteral("&%1 %2").arg(n).arg(shown);
+    };
+    const int count = recent_ ? recent_->GetSize() : 0;
+    if (count == 0 || (*recent_)[0].empty()) {
+        first->setText(QString::fromUtf8("最近使ったﾌｧｲﾙ"));
+        cmdUI->Enable(false);
+        return;
+    }
+    first->setText(label(1, (*recent_)[0]));
+    cmdUI->Enable(true);
+    QAction* before = nullptr;
+    const QList<QAction*> actions = menu->actions();
+    const qsizetype at = actions.indexOf(first);
+    if (at >= 0 && at + 1 < actions.size())
+        before = actions[at + 1];
+    for (int i = 1; i < count && (*recent_)[i].size(); ++i) {
+        auto* a = new QAction(label(i + 1, (*recent_)[i]), menu);
+        const unsigned id = ID_FILE_MRU_FILE1 + static_cast<unsigned>(i);
+        a->setData(id);
+        QObject::connect(a, &QAction::triggered, a, [this, id] {
+            if (m_pMainWnd)
+                m_pMainWnd->OnCommand(id);
+        });
+        menu->insertAction(before, a);
+    }
+}
+
+bool CWinApp::GetPrinterDeviceDefaults(PrinterSettings* settings) const
+{
+    if (!TheUiServices().HasPrinter())
+        return false;
+    *settings = m_printerSettings;
+    return true;
+}
+
+void CWinApp::OnFilePrintSetup() { TheUiServices().PrintSetup(&m_printerSettings); }
 
 void CWinApp::BeginWaitCursor() { TheUiServices().BeginWaitCursor(); }
 void CWinApp::EndWaitCursor() { TheUiServices().EndWaitCursor(); }

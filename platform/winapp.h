@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/printinfo.h"
 #include "platform/profilestore.h"
 #include <string>
 #include <string_view>
@@ -84,10 +85,19 @@ public:
     void LoadStdProfileSettings(int maxRecentFiles = 4);
     void SaveStdProfileSettings();
     virtual void AddToRecentFileList(const std::string& path);
+    // The menu item ID_FILE_MRU_FILE1 stands for the list: it shows the first
+    // entry and the others follow it ("&1 path", ...); greyed when empty.
+    void UpdateRecentFileMenu(CCmdUI* cmdUI);
     CRecentFileList* RecentFileList() const { return recent_.get(); }
 
     void BeginWaitCursor();
     void EndWaitCursor();
+
+    // The application's printer: its setup, false from the defaults when no
+    // printer is installed; ID_FILE_PRINT_SETUP runs the setup dialog.
+    bool GetPrinterDeviceDefaults(PrinterSettings* settings) const;
+    void OnFilePrintSetup();
+    PrinterSettings m_printerSettings;
 
     std::string m_pszAppName;      // CP932
     std::string m_strRegistryKey;  // CP932

@@ -4,8 +4,11 @@
 #include "platform/cp932.h"
 #include "platform/postcall.h"
 #include "platform/timer.h"
+#include "platform/uiservices.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -53,7 +56,6 @@ protected:
     {
         if (watched != wnd_->widget_)
             return false;
-        const Lifeline::Watch alive = wnd_->Track();
         switch (event->type()) {
         case QEvent::Resize: {
             auto* e = static_cast<QResizeEvent*>(event);
@@ -139,7 +141,6 @@ protected:
         }
         default: break;
         }
-        (void)alive;
         return false;
     }
 
@@ -439,6 +440,54 @@ bool CWnd::OnCommand(unsigned id)
 }
 
 void CWnd::PostCommand(unsigned id) { PostMessage(WM_COMMAND, id, 0); }
+
+void CWnd::MapNotify(unsigned id, unsigned code, std::function<void()> handler)
+{
+    notifications_.push_back({id, code, std::move(handler)});
+}
+
+void CWnd::Notify(unsigned id, unsigned code)
+{
+    for (auto it = notifications_.rbegin(); it != notifications_.rend(); ++it) {
+        if (it->id == id && it->code == code) {
+            auto h = it->handler;
+            h();
+            return;
+        }
+    }
+    if (code == BN_CLICKED)
+        OnCommand(id);
+}
+
+void CWnd::ScrollWindow(int dx, int dy)
+{
+    if (widget_ && (dx || dy))
+        widget_->scroll(dx, dy);
+}
+
+int CWnd::MessageBox(std::string_view text, std::string_view caption, unsigned type)
+{
+    return TheUiServices().MessageBox(text, caption, type);
+}
+
+unsigned GetMouseKeyState()
+{
+    return KeyFlags(QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers());
+}
+
+CPoint GetCursorPos()
+{
+    const QPoint p = QCursor::pos();
+    return {p.x(), p.y()};
+}
+
+CWnd* WindowFromPoint(CPoint screen)
+{
+    for (QWidget* w = QApplication::widgetAt(QPoint(screen.x, screen.y)); w; w = w->parentWidget())
+        if (CWnd* wnd = CWnd::FromWidget(w))
+            return wnd;
+    return nullptr;
+}
 
 void CWnd::DragAcceptFiles(bool accept)
 {

@@ -26,6 +26,17 @@ constexpr unsigned SC_MAXIMIZE = 0xF030;
 constexpr unsigned SC_CLOSE = 0xF060;
 constexpr unsigned SC_RESTORE = 0xF120;
 
+// Control notification codes (the high word of WM_COMMAND).
+constexpr unsigned BN_CLICKED = 0;
+constexpr unsigned EN_SETFOCUS = 0x0100;
+constexpr unsigned EN_KILLFOCUS = 0x0200;
+constexpr unsigned EN_CHANGE = 0x0300;
+constexpr unsigned CBN_SELCHANGE = 1;
+constexpr unsigned CBN_DBLCLK = 2;
+constexpr unsigned CBN_EDITCHANGE = 5;
+constexpr unsigned LBN_SELCHANGE = 1;
+constexpr unsigned LBN_DBLCLK = 2;
+
 // ShowWindow commands.
 constexpr int SW_HIDE = 0;
 constexpr int SW_SHOWNORMAL = 1;
@@ -116,6 +127,9 @@ public:
     // update handler disables it, otherwise routed. True when handled.
     virtual bool OnCommand(unsigned id);
     void PostCommand(unsigned id);
+    // A control's notification: its mapped handler; a click without one is
+    // the command of the control's id.
+    void Notify(unsigned id, unsigned code);
 
     // Accepts files dropped from the desktop; they reach OnDropFiles.
     void DragAcceptFiles(bool accept = true);
@@ -145,9 +159,22 @@ public:
     // Runs the system menu's commands (SC_CLOSE, SC_MINIMIZE, ...).
     virtual void OnSysCommand(unsigned id);
 
+    // Scrolls the client area's pixels (what is uncovered is repainted).
+    void ScrollWindow(int dx, int dy);
+    // A message box owned by the window; caption CP932, empty for the program's.
+    int MessageBox(std::string_view text, std::string_view caption = {}, unsigned type = 0);
+
 protected:
     // Registers the handler of a window message, as a message-map entry.
     void MapMessage(unsigned message, MessageHandler handler);
+    // Handler of a control notification (EN_CHANGE, CBN_SELCHANGE, ...).
+    void MapNotify(unsigned id, unsigned code, std::function<void()> handler);
+    template <class T>
+    void MapNotify(unsigned id, unsigned code, void (T::*fn)())
+    {
+        T* self = static_cast<T*>(this);
+        MapNotify(id, code, std::function<void()>([self, fn] { (self->*fn)(); }));
+    }
     // Paints through a context over the widget's painter; views and windows
     // that draw themselves call it from their widget's paint.
     void DoPaint(QPainter& painter, const CRect& clip);
@@ -167,5 +194,18 @@ private:
         MessageHandler handler;
     };
     std::vector<MessageEntry> messages_;
+    struct Notification {
+        unsigned id;
+        unsigned code;
+        std::function<void()> handler;
+    };
+    std::vector<Notification> notifications_;
     Lifeline life_;
 };
+
+// The pointer's state, as the asynchronous key state and cursor position
+// calls gave it: MK_ flags of the buttons and keys held, the screen position,
+// and the window under a screen point.
+unsigned GetMouseKeyState();
+CPoint GetCursorPos();
+CWnd* WindowFromPoint(CPoint screen);

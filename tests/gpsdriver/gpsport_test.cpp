@@ -5,6 +5,7 @@
 #include "platform/commportfake.h"
 #include "platform/cp932.h"
 #include "platform/serialport.h"
+#include "tests/gpsdriver/gpsparsecases.h"
 #include "tests/gpsdriver/gpstestlines.h"
 #include "tests/support/serialrig.h"
 #include "tests/support/tempfolder.h"
@@ -19,6 +20,8 @@ public:
     void OnGpsData(int valid, GpsRecord& record) override
     {
         events.push_back(CFormatEvent(valid, record));
+        last = record;
+        lastValid = valid;
     }
     void OnStatusText(const std::string& text) override { events.push_back("text " + text); }
     static std::string CFormatEvent(int valid, const GpsRecord& r)
@@ -28,6 +31,8 @@ public:
     }
     std::vector<std::string> Take() { return std::exchange(events, {}); }
     std::vector<std::string> events;
+    GpsRecord last;
+    int lastValid = -1;
 };
 
 const std::string kReceiving = "text " + CP932("受信中...");
@@ -74,6 +79,25 @@ TEST_F(GpsPortOnPty, LinesSplitAcrossPolls)
     EXPECT_EQ(AfterPoll(), std::vector<std::string>{});
     EXPECT_EQ(AfterPoll(), (std::vector<std::string>{kReceiving, kGllRecord}));
     EXPECT_EQ(link.nmea.repeat, 1);
+}
+
+// Every form of the parser's table, written by the scripted receiver with
+// its CR LF and read by one poll.
+TEST_F(GpsPortOnPty, EverySentenceAndRecordForm)
+{
+    for (const gpscases::ParseCase& c : gpscases::Cases()) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(link.Open(&sink, 1, 38400, c.model), 1);
+        receiver.Sentence(c.line);
+        std::vector<std::string> events = AfterPoll();
+        if (c.expect.ret == 0) {
+            EXPECT_EQ(events, (std::vector<std::string>{"text " + c.line}));
+            continue;
+        }
+        ASSERT_EQ(events.size(), 2u);
+        EXPECT_EQ(events[0], kReceiving);
+        gpscases::ExpectRecord(c, sink.lastValid, sink.last);
+    }
 }
 
 TEST_F(GpsPortOnPty, PositionSetsTheLastDataTimeAndInvalidDoesNot)

@@ -143,8 +143,9 @@ TEST(Mobile, ReadPlxLogFindsItsBlock)
         unit.number = c.number;
         unit.AppendPoint(CTrackPoint());
         EXPECT_EQ(unit.ReadPlxLog(c.log), c.points);
-        if (c.points > 0)
+        if (c.points > 0) {
             EXPECT_EQ(unit.Points()[0].longitude, c.firstLongitude);
+        }
     }
 }
 

@@ -3,6 +3,10 @@
 #include "platform/ddebus.h"
 #include "tests/support/privatebus.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -328,6 +332,59 @@ TEST(DdeTransactions, TextsOverTheLimitAreRefusedNotCut)
     peer.Send("answer long " + std::string(256, 'b'));
     ASSERT_TRUE(peer.Sync());
     EXPECT_EQ(dde.Transact(conv, XTYP_REQUEST, "long", nullptr), 0u);
+}
+
+// What arrives from the bus is checked before any callback sees it.
+TEST(DdeTransactions, DamagedCallsFromTheBusNeverReachTheCallback)
+{
+    DdeRecorder dde;
+    ASSERT_TRUE(dde.Register("PlennaPro"));
+    const auto send = [](QDBusConnection bus, const QDBusMessage& message) {
+        QDBusPendingCall pending = bus.asyncCall(message);
+        EXPECT_TRUE(PumpUntil([&] { return pending.isFinished(); }));
+        return pending.reply();
+    };
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString owner = bus.interface()->serviceOwner(dde_detail::ServiceBusName("PlennaPro")).value();
+    const auto method = [&](const char* name) {
+        return QDBusMessage::createMethodCall(owner, dde_detail::kDdePath, dde_detail::kDdeInterface, name);
+    };
+    const uint conv = send(bus, method("Connect") << QByteArray("PlennaPro") << QByteArray("Control") << 77u)
+                          .arguments().value(0).toUInt();
+    ASSERT_NE(conv, 0u);
+
+    struct Case {
+        const char* name;
+        uint32_t type;
+        QByteArray item;
+        QByteArray data;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"execute of 256 bytes and NUL", XTYP_EXECUTE, "", QByteArray(256, 'a') + '\0', false},
+        {"execute of 256 bytes without NUL", XTYP_EXECUTE, "", QByteArray(256, 'a'), false},
+        {"execute of 255 bytes without NUL gets one", XTYP_EXECUTE, "", QByteArray(255, 'e'), true},
+        {"poke of 300 bytes", XTYP_POKE, "move", QByteArray(300, 'p'), false},
+        {"item of 256 bytes", XTYP_POKE, QByteArray(256, 'i'), QByteArray("x", 2), false},
+        {"unknown transaction", 0x1234, "move", QByteArray("x", 2), false},
+    };
+    for (const Case& c : cases) {
+        const QDBusMessage reply = send(bus, method("Transact") << conv << uint(c.type) << uint(DDE_CF_TEXT)
+                                                                << c.item << c.data);
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << c.name;
+        EXPECT_EQ((reply.arguments().value(0).toUInt() & DDE_FACK) != 0, c.accepted) << c.name;
+    }
+    ASSERT_EQ(dde.Of(XTYP_EXECUTE).size(), 1u);
+    EXPECT_EQ(dde.Of(XTYP_EXECUTE)[0].data, std::string(255, 'e'));
+    EXPECT_TRUE(dde.Of(XTYP_POKE).empty());
+
+    // Another connection cannot use that conversation.
+    QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "dde-test-other");
+    const QDBusMessage refused = send(other, method("Transact") << conv << uint(XTYP_EXECUTE) << 0u
+                                                                << QByteArray() << QByteArray("Close", 6));
+    EXPECT_EQ(refused.errorName(), dde_detail::kNoConversationError);
+    EXPECT_EQ(dde.Of(XTYP_EXECUTE).size(), 1u);
+    QDBusConnection::disconnectFromBus("dde-test-other");
 }
 
 TEST(DdeAccess, OnlyTheTrustedUserReachesTheInstance)

@@ -104,6 +104,32 @@ TEST(DdeAdvise, ASynchronousCallFromInsideACallbackWorks)
     EXPECT_EQ(dde.Of(XTYP_ADVDATA)[1].data, "1:2:1:GPSDATA");
 }
 
+// The driver link's start: an asynchronous advise start, answered by the
+// server's first value, which the client answers with executes of its own.
+TEST(DdeAdvise, AnAsynchronousAdviseStartIsFollowedByTheFirstValue)
+{
+    DdeRecorder dde;
+    std::vector<HDDEDATA> results;
+    dde.answer = [&](const DdeEvent& e) -> HDDEDATA {
+        if (e.type != XTYP_ADVDATA)
+            return 0;
+        if (e.data == "$GIVEMELIST")
+            for (const std::string text : {"$B$,0", "$E$"})
+                results.push_back(dde.Transact(e.conv, XTYP_EXECUTE, {}, &text, 3000));
+        return DDE_FACK;
+    };
+    BusPeer peer({"register GPS", "serve GPS Position", "onadvstart gpinfo $GIVEMELIST"});
+    const HCONV conv = dde.Connect("GPS", "Position");
+    ASSERT_NE(conv, 0u);
+    uint32_t id = 0;
+    ASSERT_EQ(dde.Transact(conv, XTYP_ADVSTART | XTYPF_ACKREQ, "gpinfo", nullptr, TIMEOUT_ASYNC, &id), 1u);
+    ASSERT_TRUE(peer.Expect("execute Position $E$"));
+    ASSERT_TRUE(dde.WaitFor(XTYP_ADVDATA));
+    EXPECT_EQ(results, (std::vector<HDDEDATA>{1, 1}));
+    ASSERT_EQ(dde.Of(XTYP_XACT_COMPLETE).size(), 1u);
+    EXPECT_EQ(dde.Of(XTYP_XACT_COMPLETE)[0].s2, "gpinfo");
+}
+
 TEST(DdeDispatch, TransactionsArrivingDuringASynchronousCallWaitUntilItEnds)
 {
     DdeRecorder dde;

@@ -3,6 +3,8 @@
 #include "platform/commandids.h"
 #include "platform/cp932.h"
 #include "platform/dc.h"
+#include "platform/dialog.h"
+#include "platform/dialogbar.h"
 #include "platform/doctemplate.h"
 #include "platform/document.h"
 #include "platform/files.h"
@@ -18,6 +20,8 @@
 #include "tests/support/tempfolder.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QPushButton>
 #include <QCoreApplication>
 #include <QIcon>
 #include <QMenu>
@@ -53,6 +57,11 @@ public:
     {
         contents = bytes;
         return bytes.rfind("DOC", 0) == 0;
+    }
+    bool StoreContents(std::string* bytes) override
+    {
+        *bytes = contents;
+        return true;
     }
 };
 
@@ -111,12 +120,14 @@ public:
     bool splitJpeg = false;
     CToolBar toolBar;
     CStatusBar statusBar;
+    CDialogBar panel;
     QMenu* fileMenu = nullptr;
 
     TestMainFrame()
     {
         for (unsigned id : {ID_ALL, ID_DOC, ID_CHILD, ID_MAIN})
             MapCommand(id, [] { g_log.push_back("main"); });
+        MapNotify(1217, CBN_SELCHANGE, [] { g_log.push_back("log combo"); });
     }
     int OnCreate() override
     {
@@ -130,6 +141,10 @@ public:
         toolBar.AddButton(ID_GREYED, QIcon(), "Greyed");
         toolBar.AddButton(ID_NOBODY, QIcon(), "Nobody");
         statusBar.SetIndicators({0, ID_INDICATOR_LEVEL, ID_INDICATOR_KANA});
+        if (!panel.Create(this, CBRS_ALIGN_LEFT, 155))
+            return -1;
+        panel.AddControl(1217, new QComboBox(panel.Content()));
+        panel.AddControl(ID_MAIN, new QPushButton(panel.Content()));
         AddAccelerator(QKeySequence(Qt::CTRL | Qt::Key_G), ID_GREYED);
         return 0;
     }
@@ -261,6 +276,40 @@ TEST_F(DocViewTest, UpdateHandlersSetMenuToolBarAcceleratorAndStatusPane)
     EXPECT_EQ(g_log, std::vector<std::string>{"greyed ran"});
 }
 
+TEST_F(DocViewTest, RecentFilesFollowTheFirstEntryOfTheMenu)
+{
+    app.LoadStdProfileSettings(4);
+    QAction* mru = main->AddMenuItem(main->fileMenu, ID_FILE_MRU_FILE1, "MRU");
+    main->AddMenuSeparator(main->fileMenu);
+    main->UpdateMenu(main->fileMenu);
+    EXPECT_FALSE(mru->isEnabled()) << "an empty list greys its place";
+    app.OpenDocumentFile(pathA);
+    CDocument* b = app.OpenDocumentFile(pathB);
+    main->UpdateMenu(main->fileMenu);
+    main->UpdateMenu(main->fileMenu);  // rebuilt, not added twice
+    QStringList texts;
+    for (QAction* a : main->fileMenu->actions())
+        if (a->data().toUInt() >= ID_FILE_MRU_FILE1 && a->data().toUInt() <= ID_FILE_MRU_FILE16)
+            texts << a->text();
+    EXPECT_EQ(texts, (QStringList{"&1 " + QString::fromStdString(b->GetPathName()),
+                                  "&2 " + QString::fromStdString(app.Documents()[0]->GetPathName())}));
+    EXPECT_TRUE(mru->isEnabled());
+    app.Documents()[0]->OnCloseDocument();
+    RunPostedCalls();
+    main->OnCommand(ID_FILE_MRU_FILE1 + 1);
+    ASSERT_EQ(app.Documents().size(), 2u);
+    EXPECT_EQ(app.Documents()[1]->GetTitle(), "a.rxf");
+}
+
+TEST_F(DocViewTest, DialogBarControlsTalkToTheFrame)
+{
+    auto* combo = qobject_cast<QComboBox*>(main->panel.GetDlgItem(1217));
+    ASSERT_TRUE(combo);
+    combo->activated(0);
+    qobject_cast<QPushButton*>(main->panel.GetDlgItem(ID_MAIN))->click();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"log combo", "main"}));
+}
+
 TEST_F(DocViewTest, MenuItemRemovedWhenTheMenuOpens)
 {
     ASSERT_TRUE(main->FindMenuItem(ID_SPLIT));
@@ -342,6 +391,72 @@ TEST_F(DocViewTest, UpdateAllViewsCarriesHintsAndCloseCycle)
     g_log.clear();
     main->OnCommand(ID_DOC);
     EXPECT_EQ(g_log, std::vector<std::string>{"main"});
+}
+
+TEST_F(DocViewTest, YesOnCloseSavesTheDocumentFirst)
+{
+    auto* a = static_cast<TestDoc*>(app.OpenDocumentFile(pathA));
+    ASSERT_TRUE(a);
+    a->contents = "DOC edited";
+    a->SetModifiedFlag();
+    ui.AnswerMessageBox(IDYES);
+    main->OnCommand(ID_FILE_CLOSE);
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(pathA, &bytes));
+    EXPECT_EQ(bytes, "DOC edited");
+    EXPECT_TRUE(app.Documents().empty());
+}
+
+TEST_F(DocViewTest, ObjectEditedByAModalDialogMayBeGoneWhenItReturns)
+{
+    CDocument* a = app.OpenDocumentFile(pathA);
+    ASSERT_TRUE(a);
+    const Lifeline::Watch watch = a->Track();
+    CDialog dlg(main);
+    // Something the loop runs (a D-Bus text, a timer) closes the document.
+    PostCall([&] {
+        a->OnCloseDocument();
+        PostCall([&] { dlg.EndDialog(IDOK); });
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    RunPostedCalls();
+    EXPECT_FALSE(watch.Alive()) << "the write-back must see that its document went";
+}
+
+TEST_F(DocViewTest, WindowPlacementRoundTripsAsNumbers)
+{
+    WINDOWPLACEMENT wp;
+    wp.showCmd = SW_SHOWNORMAL;
+    wp.rcNormalPosition = {10, 20, 410, 320};
+    ASSERT_TRUE(main->SetWindowPlacement(wp));
+    main->ShowWindow(SW_SHOW);
+    WINDOWPLACEMENT back;
+    ASSERT_TRUE(main->GetWindowPlacement(&back));
+    EXPECT_EQ(back.showCmd, static_cast<unsigned>(SW_SHOWNORMAL));
+    EXPECT_EQ(back.rcNormalPosition, wp.rcNormalPosition);
+    main->ShowWindow(SW_SHOWMAXIMIZED);
+    ASSERT_TRUE(main->GetWindowPlacement(&back));
+    EXPECT_EQ(back.showCmd, static_cast<unsigned>(SW_SHOWMAXIMIZED));
+    EXPECT_EQ(back.rcNormalPosition, wp.rcNormalPosition) << "the normal rectangle survives maximizing";
+}
+
+TEST_F(DocViewTest, ClosingTheMainFrameAsksEveryDocumentThenEndsIt)
+{
+    CDocument* a = app.OpenDocumentFile(pathA);
+    CDocument* b = app.OpenDocumentFile(pathB);
+    ASSERT_TRUE(a && b);
+    b->SetModifiedFlag();
+    ui.AnswerMessageBox(IDCANCEL);
+    main->SendMessage(WM_SYSCOMMAND, SC_CLOSE);
+    EXPECT_EQ(app.Documents().size(), 2u) << "Cancel keeps everything open";
+    EXPECT_EQ(app.m_pMainWnd, main);
+
+    ui.AnswerMessageBox(IDNO);
+    main->SendMessage(WM_CLOSE);
+    EXPECT_TRUE(app.Documents().empty());
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+    EXPECT_EQ(ui.messages.size(), 2u);
+    RunPostedCalls();  // the frame and its children go
 }
 
 TEST_F(DocViewTest, MessageBoxAskedDuringAPaintIsShownAfterIt)

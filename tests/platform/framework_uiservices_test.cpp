@@ -1,4 +1,5 @@
 #include "platform/cp932.h"
+#include "platform/filedialog.h"
 #include "platform/filefilter.h"
 #include "platform/postcall.h"
 #include "platform/recordinguiservices.h"
@@ -63,6 +64,22 @@ TEST_F(UiServicesTest, FileDialogsAreRecordedAndAnswered)
         EXPECT_EQ(TheUiServices().FileDialog(req), std::nullopt);
     }
     EXPECT_EQ(ui.fileDialogs.size(), 2u);
+}
+
+TEST_F(UiServicesTest, FileDialogClassAsksThroughTheServices)
+{
+    CFileDialog dlg(true, "RXF", "a.rxf", OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                    CP932("地図定義ﾌｧｲﾙ (*.rxf) | *.rxf| 全てのﾌｧｲﾙ (*.*) | *.*||"));
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    ui.AnswerFileDialog(std::string("/maps/Kanto.map.RXF"));
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.GetPathName(), "/maps/Kanto.map.RXF");
+    EXPECT_EQ(dlg.GetFileName(), "Kanto.map.RXF");
+    EXPECT_EQ(dlg.GetFileTitle(), "Kanto.map");
+    EXPECT_EQ(dlg.GetFileExt(), "RXF");
+    ASSERT_EQ(ui.fileDialogs.size(), 2u);
+    EXPECT_TRUE(ui.fileDialogs[0].open);
+    EXPECT_EQ(ui.fileDialogs[0].initialName, "a.rxf");
 }
 
 TEST_F(UiServicesTest, WaitCursorNestsAndProgressIsRecorded)

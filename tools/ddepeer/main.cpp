@@ -9,6 +9,7 @@
 //   ack KIND fack|busy|nack    the callback's result for execute, poke or advdata
 //   delay KIND MS              the callback of KIND sleeps MS before returning
 //   hook ITEM POSTITEM TEXT    a request of ITEM first posts POSTITEM with TEXT
+//   onadvstart ITEM TEXT       an advise start on ITEM posts work that advises TEXT
 //   hold KIND                  the next callback of KIND prints "held KIND" and
 //                              returns only after a line "release" on stdin
 //   connect SERVICE TOPIC | disconnect
@@ -17,14 +18,20 @@
 //   post TOPIC ITEM TEXT       set ITEM's text and post an advise
 //   window TITLE               a hidden top-level window; prints "shown TITLE" when shown
 //   echo TEXT | exit
+//   quiet                      print nothing more (but "ready"), for benchmarks
+//   plain                      export a plain method (org.plenna.DdePeer.Echo on
+//                              /org/plenna/ddepeer of the session bus connection)
+//                              and print "plain <unique name>", for benchmarks
 //
 // Texts are written in UTF-8 and travel as CP932.
 #include "platform/cp932.h"
 #include "platform/dde.h"
 #include "platform/ddewindows.h"
 #include "platform/mbcs.h"
+#include "platform/postcall.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QEvent>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -53,12 +60,16 @@ struct Hook {
 };
 std::map<std::string, Hook> hooks;
 std::map<std::string, bool> holds;
+std::map<std::string, std::string> onAdvstart;  // item upper-cased
 std::string pendingInput;
+bool quiet = false;
 
 void ProcessBuffered();
 
 void Print(const std::string& cp932Line)
 {
+    if (quiet && cp932Line != "ready")
+        return;
     const std::string line = Cp932ToUtf8(cp932Line);
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
@@ -163,9 +174,22 @@ HDDEDATA Callback(uint32_t type, uint32_t fmt, HCONV c, HSZ hsz1, HSZ hsz2, HDDE
     }
     case XTYP_ADVREQ:
         return Answer(fmt, hsz2);
-    case XTYP_ADVSTART:
+    case XTYP_ADVSTART: {
         Print("advstart " + Str(hsz2));
+        auto first = onAdvstart.find(MbcsUpper(Str(hsz2)));
+        if (first != onAdvstart.end()) {
+            // As a server hands the work to its window: posted, done after the answer.
+            PostCall([topic = Str(hsz1), item = Str(hsz2), text = first->second] {
+                answers[MbcsUpper(item)] = text;
+                const HSZ t = DdeCreateStringHandle(inst, topic);
+                const HSZ i = DdeCreateStringHandle(inst, item);
+                DdePostAdvise(inst, t, i);
+                DdeFreeStringHandle(inst, t);
+                DdeFreeStringHandle(inst, i);
+            });
+        }
         return fmt == DDE_CF_TEXT;
+    }
     case XTYP_ADVSTOP:
         Print("advstop " + Str(hsz2));
         return 0;
@@ -243,6 +267,15 @@ public:
     }
 };
 
+// A plain Qt D-Bus method, the baseline of the DDE round trip.
+class PlainEcho : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.plenna.DdePeer")
+
+public slots:
+    QByteArray Echo(const QByteArray& bytes) { return bytes; }
+};
+
 void Run(const std::string& utf8Line)
 {
     std::string rest = Utf8ToCp932(utf8Line);
@@ -267,6 +300,17 @@ void Run(const std::string& utf8Line)
             DdeUninitialize(inst);
         std::fflush(stdout);
         QCoreApplication::exit(0);
+        return;
+    }
+    if (command == "quiet") {
+        quiet = true;
+        return;
+    }
+    if (command == "plain") {
+        static PlainEcho echo;
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        const bool ok = bus.registerObject("/org/plenna/ddepeer", &echo, QDBusConnection::ExportAllSlots);
+        Print(ok ? "plain " + bus.baseService().toStdString() : "plain failed");
         return;
     }
     if (command == "window") {
@@ -295,6 +339,11 @@ void Run(const std::string& utf8Line)
         const std::string item = Word(rest);
         const std::string postItem = Word(rest);
         hooks[MbcsUpper(item)] = Hook{postItem, rest};
+        return;
+    }
+    if (command == "onadvstart") {
+        const std::string item = Word(rest);
+        onAdvstart[MbcsUpper(item)] = rest;
         return;
     }
     if (command == "hold") {
@@ -382,6 +431,8 @@ extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig\nleak:libdbus-1\nleak:libglib-2.0\nleak:libQt6Gui\nleak:libQt6Core\nleak:libQt6DBus\n";
 }
+
+#include "main.moc"
 
 int main(int argc, char** argv)
 {
