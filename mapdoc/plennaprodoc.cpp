@@ -290,7 +290,7 @@ bool CPlennaProDoc::SaveModified()
         ClearPathName();
     const bool saved = OnSaveDocument(path);
     if (m_bFromDefinitionFile)
-        CDocument::SetPathName(path, false);
+        SetPathName(path, false);
     if (saved) {
         m_bFromDefinitionFile = 0;
         return true;

@@ -261,6 +261,9 @@ TEST_F(MapDocumentTest, DefinitionFileBecomesAMapDocumentWhenItCloses)
     EXPECT_EQ(doc->m_geoInfo.m_strPath, File("maps/japan.mix"));
     EXPECT_TRUE(doc->SaveModified());
     EXPECT_TRUE(host.ui.messages.empty()) << "saved without asking";
+    EXPECT_EQ(doc->GetPathName(), path);
+    EXPECT_EQ(doc->GetTitle(), "japan");
+    EXPECT_FALSE(doc->IsOwnModified());
     doc->OnCloseDocument();
     RunPostedCalls();
 
