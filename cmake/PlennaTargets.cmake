@@ -29,7 +29,7 @@ function(plenna_test_suite name)
   if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources})
+  add_executable(${name} ${sources} $<TARGET_OBJECTS:testmain>)
   target_link_libraries(${name} PRIVATE testsupport ${ARG_DEPS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # One property value only: discovered tests lose whatever follows a ';'.
