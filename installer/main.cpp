@@ -1,12 +1,10 @@
 #include <QApplication>
-#include <QMainWindow>
+
+#include "installer/ui/tessariapp.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Tessari"));
-    window.resize(800, 600);
-    window.show();
-    return app.exec();
+    CTessariApp theApp;
+    return theApp.Run();
 }

@@ -155,9 +155,10 @@ private:
         sp_ = 0;
     }
 
-    // Codes least-significant bit first across the sub-blocks. After the
-    // terminator a short request gives -1 while bits are left unread and 0
-    // once all are used; a read error ends the data.
+    // Codes least-significant bit first across the sub-blocks. The data end
+    // at the terminator or at a read error; a code that would need bits
+    // beyond them ends the image (its remaining pixels stay as they are,
+    // rather than being made up from nothing).
     int NextCode()
     {
         while (bitCount_ < codeSize_) {
@@ -166,10 +167,8 @@ private:
                 bitCount_ += 8;
                 continue;
             }
-            if (readError_)
+            if (readError_ || lastBlock_)
                 return -1;
-            if (lastBlock_)
-                return bitCount_ > 0 ? -1 : 0;
             const int count = ReadGifDataBlock(gif_, block_, &zeroBlockSeen_);
             if (count < 0) {
                 readError_ = true;

@@ -66,19 +66,23 @@ struct CompressGuard {
 // The functions that call the library hold the recovery point; their locals
 // are all trivially destructible, so the error exit may jump back into them.
 
-bool StartDecode(jpeg_decompress_struct* cinfo, JpegErrorManager* err, FILE* file, bool start)
+bool StartDecode(jpeg_decompress_struct* cinfo, JpegErrorManager* err, FILE* file, bool start, bool bgr)
 {
     if (setjmp(err->recovery))
         return false;
     jpeg_create_decompress(cinfo);
     jpeg_stdio_src(cinfo, file);
     jpeg_read_header(cinfo, TRUE);
+    if (bgr && cinfo->out_color_space == JCS_RGB)
+        cinfo->out_color_space = JCS_EXT_BGR;
     if (start)
         jpeg_start_decompress(cinfo);
     return true;
 }
 
-bool ReadScanlines(jpeg_decompress_struct* cinfo, JpegErrorManager* err, uint8_t* packed, ProgressWindow* progress)
+// Rows of rowBytes from out; bottomUp writes the first scanline last.
+bool ReadScanlines(jpeg_decompress_struct* cinfo, JpegErrorManager* err, uint8_t* out, size_t rowBytes,
+                   bool bottomUp, ProgressWindow* progress)
 {
     if (setjmp(err->recovery))
         return false;
@@ -88,13 +92,14 @@ bool ReadScanlines(jpeg_decompress_struct* cinfo, JpegErrorManager* err, uint8_t
     while (cinfo->output_scanline < cinfo->output_height) {
         if (progress)
             progress->SetPos(static_cast<int>(cinfo->output_scanline) + 1);
-        const int row = static_cast<int>(cinfo->output_scanline);
+        const size_t scanline = cinfo->output_scanline;
         if (jpeg_read_scanlines(cinfo, line, 1) != 1)
             break;
+        uint8_t* row = out + rowBytes * (bottomUp ? cinfo->output_height - 1 - scanline : scanline);
         if (cinfo->output_components == 3)
-            PutRgbScanline(line[0], width, packed, row);
+            PutRgbScanline(line[0], width, row, 0);
         else if (cinfo->output_components == 1)
-            PutGrayScanline(line[0], width, packed, row);
+            PutGrayScanline(line[0], width, row, 0);
     }
     jpeg_finish_decompress(cinfo);
     return true;
@@ -159,7 +164,11 @@ void JpegErrorExit(j_common_ptr cinfo)
     longjmp(err->recovery, 1);
 }
 
-PixelBuffer JpegToRgb(const std::string& fileName, uint32_t offset, int* width, int* height, JpegReport* report)
+namespace {
+
+// Packed red-green-blue rows (dib false) or bottom-up blue-green-red rows padded to 4 bytes.
+PixelBuffer Decode(const std::string& fileName, uint32_t offset, int* width, int* height, int* stride,
+                   JpegReport* report, bool dib)
 {
     JpegReport local;
     JpegReport& rep = report ? *report : local;
@@ -186,7 +195,7 @@ PixelBuffer JpegToRgb(const std::string& fileName, uint32_t offset, int* width, 
         return nullptr;
     }
     DecompressGuard guard{&cinfo};
-    if (!StartDecode(&cinfo, &err, file.file, true)) {
+    if (!StartDecode(&cinfo, &err, file.file, true, dib)) {
         Report(rep, err, true);
         return nullptr;
     }
@@ -197,7 +206,8 @@ PixelBuffer JpegToRgb(const std::string& fileName, uint32_t offset, int* width, 
         rep.missized = true;
         return nullptr;
     }
-    PixelBuffer pixels = AllocPixels(PixelBytes(w, h, 3));
+    const size_t rowBytes = dib ? (size_t(w) * 24 + 31) / 32 * 4 : size_t(w) * 3;
+    PixelBuffer pixels = AllocPixels(PixelBytes(int64_t(rowBytes), h));
     if (!pixels) {
         rep.failed = true;
         if (!rep.quiet)
@@ -206,6 +216,8 @@ PixelBuffer JpegToRgb(const std::string& fileName, uint32_t offset, int* width, 
     }
     outWidth = w;
     outHeight = h;
+    if (stride)
+        *stride = static_cast<int>(rowBytes);
 
     std::unique_ptr<ProgressWindow> progress;
     if (offset == 0) {
@@ -215,7 +227,7 @@ PixelBuffer JpegToRgb(const std::string& fileName, uint32_t offset, int* width, 
             progress->SetRange(0, h);
         }
     }
-    const bool ok = ReadScanlines(&cinfo, &err, pixels.get(), progress.get());
+    const bool ok = ReadScanlines(&cinfo, &err, pixels.get(), rowBytes, dib, progress.get());
     progress.reset();
     Report(rep, err, !ok);
     if (!ok) {
@@ -224,6 +236,19 @@ PixelBuffer JpegToRgb(const std::string& fileName, uint32_t offset, int* width, 
         return nullptr;
     }
     return pixels;
+}
+
+}  // namespace
+
+PixelBuffer JpegToRgb(const std::string& fileName, uint32_t offset, int* width, int* height, JpegReport* report)
+{
+    return Decode(fileName, offset, width, height, nullptr, report, false);
+}
+
+PixelBuffer JpegToDib(const std::string& fileName, uint32_t offset, int* width, int* height, int* stride,
+                      JpegReport* report)
+{
+    return Decode(fileName, offset, width, height, stride, report, true);
 }
 
 bool ReadJpegSize(const std::string& fileName, int* width, int* height, bool quiet)
@@ -241,7 +266,7 @@ bool ReadJpegSize(const std::string& fileName, int* width, int* height, bool qui
     DecompressGuard guard{&cinfo};
     JpegReport report;
     report.quiet = quiet;
-    if (!StartDecode(&cinfo, &err, file.file, false)) {
+    if (!StartDecode(&cinfo, &err, file.file, false, false)) {
         Report(report, err, true);
         return false;
     }

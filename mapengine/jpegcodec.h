@@ -27,6 +27,11 @@ struct JpegReport {
 // the picture's buffer exists. Whole files (offset 0) show a progress window.
 PixelBuffer JpegToRgb(const std::string& fileName, uint32_t offset, int* width, int* height,
                       JpegReport* report = nullptr);
+// The same picture straight as bottom-up DIB rows (blue, green, red, padded
+// to 4 bytes), as JpegToRgb followed by SwapRedBlue, AlignRowsToDword and
+// FlipRowsVertically gives it, without the copies.
+PixelBuffer JpegToDib(const std::string& fileName, uint32_t offset, int* width, int* height, int* stride,
+                      JpegReport* report = nullptr);
 // Size from the header of the JPEG at the start of the file; quiet shows no box.
 bool ReadJpegSize(const std::string& fileName, int* width, int* height, bool quiet = false);
 // Encodes the rectangle (the whole picture when null) of packed rows as a

@@ -138,10 +138,13 @@ bool CRasterImage::Load(const std::string& fileName)
     Clear();
     if (EndsWith(fileName, ".JPG", ".jpg")) {
         m_type = kJpeg;
-        int w = 0, h = 0;
-        PixelBuffer packed = JpegToRgb(fileName, 0, &w, &h);
-        if (packed)
-            TakePacked(std::move(packed), w, h);
+        int w = 0, h = 0, stride = 0;
+        m_pPixels = JpegToDib(fileName, 0, &w, &h, &stride);
+        if (m_pPixels) {
+            m_width = w;
+            m_height = h;
+            m_stride = stride;
+        }
     } else if (EndsWith(fileName, ".SPG", ".spg")) {
         m_type = kSplitJpeg;
         ReadSpgHeader(fileName);

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 // The split-JPEG file (".spg"): 32-bit little-endian tile count N, width and
@@ -9,6 +11,11 @@
 
 constexpr int kSpgTileWidth = 320;
 constexpr int kSpgTileHeight = 240;
+
+// Offset of the first stream after the header and tables of count tiles.
+inline uint64_t SpgFirstStream(size_t count) { return 12 + 20 * uint64_t(count); }
+// to - from without 32-bit overflow (the width or height of a stored rectangle).
+inline int64_t SpgSpan(int32_t from, int32_t to) { return int64_t(to) - from; }
 
 // The names beside a document's split-JPEG file P: the new content is
 // written to P without its last four characters plus ".$pg", the old file

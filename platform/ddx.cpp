@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTextEdit>
 #include <charconv>
 #include <cstdint>
@@ -24,6 +25,8 @@ QString FromCrLf(QString t) { return t.replace(QStringLiteral("\r\n"), QStringLi
 
 QString ControlText(QWidget* w)
 {
+    if (auto* sp = qobject_cast<QSpinBox*>(w))
+        return QString::number(sp->value());
     if (auto* e = qobject_cast<QLineEdit*>(w))
         return e->text();
     if (auto* p = qobject_cast<QPlainTextEdit*>(w))
@@ -41,7 +44,9 @@ QString ControlText(QWidget* w)
 
 void SetControlText(QWidget* w, const QString& text)
 {
-    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    if (auto* sp = qobject_cast<QSpinBox*>(w)) {
+        sp->setValue(text.toInt());
+    } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
         if (e->text() != text)
             e->setText(text);
     } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {

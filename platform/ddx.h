@@ -20,7 +20,7 @@ public:
 
 // Text (CP932) of an edit, combo box edit, label or button.
 void DDX_Text(CDataExchange* pDX, unsigned id, std::string& value);
-// Numbers in an edit; anything else than a number with surrounding spaces is
+// Numbers in an edit or spin box; anything else than a number with surrounding spaces is
 // refused with the class library's message.
 void DDX_Text(CDataExchange* pDX, unsigned id, int& value);
 void DDX_Text(CDataExchange* pDX, unsigned id, unsigned& value);

@@ -308,6 +308,33 @@ void CFrameWnd::DockControlBar(CControlBar* bar, unsigned alignment)
     main->addToolBar(area, tb);
 }
 
+void CFrameWnd::DockControlBarAfter(CControlBar* bar, CControlBar* neighbour)
+{
+    auto* main = qobject_cast<QMainWindow*>(Widget());
+    auto* tb = bar && bar->Widget() ? qobject_cast<QToolBar*>(bar->Widget()) : nullptr;
+    auto* nb = neighbour && neighbour->Widget() ? qobject_cast<QToolBar*>(neighbour->Widget()) : nullptr;
+    if (!main || !tb || !nb)
+        return;
+    const Qt::ToolBarArea area = main->toolBarArea(nb);
+    // The bar that now follows the neighbour in its row, if any.
+    QToolBar* next = nullptr;
+    for (QToolBar* other : main->findChildren<QToolBar*>()) {
+        if (other == tb || other == nb || main->toolBarArea(other) != area || main->toolBarBreak(other))
+            continue;
+        const QRect g = other->geometry(), n = nb->geometry();
+        const bool sameRow = (area == Qt::TopToolBarArea || area == Qt::BottomToolBarArea) ? g.top() == n.top()
+                                                                                            : g.left() == n.left();
+        const bool after = (area == Qt::TopToolBarArea || area == Qt::BottomToolBarArea) ? g.left() > n.left()
+                                                                                          : g.top() > n.top();
+        if (sameRow && after && (!next || g.left() + g.top() < next->geometry().left() + next->geometry().top()))
+            next = other;
+    }
+    if (next)
+        main->insertToolBar(next, tb);
+    else
+        main->addToolBar(area, tb);
+}
+
 CStatusBar* CFrameWnd::GetMessageBar() const { return dynamic_cast<CStatusBar*>(GetControlBar(59393)); }
 
 void CFrameWnd::SetMessageText(std::string_view text)

@@ -83,6 +83,8 @@ public:
     CControlBar* GetControlBar(unsigned barId) const;
     void ShowControlBar(CControlBar* bar, bool show, bool delay = false);
     void DockControlBar(CControlBar* bar, unsigned alignment = 0x2000);
+    // Docks bar on neighbour's side, in its row, just to its right.
+    void DockControlBarAfter(CControlBar* bar, CControlBar* neighbour);
     void EnableDocking(unsigned) {}
     virtual void RecalcLayout() {}
     // The message pane (pane 0 of the status bar).

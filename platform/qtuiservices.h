@@ -9,4 +9,10 @@ protected:
     std::optional<std::string> ShowFileDialog(const FileDialogRequest& request) override;
     void SetWaitCursor(bool on) override;
     std::unique_ptr<ProgressWindow> CreateProgress(const std::string& caption) override;
+    bool PrinterInstalled() override;
+    std::unique_ptr<QPagedPaintDevice> ShowPrintDialog(const PrinterSettings& settings, const CPrintInfo& info,
+                                                       const std::string& title) override;
+    bool ShowPrintSetup(PrinterSettings* settings) override;
+    void ShowPrintPreview(const PrinterSettings& settings, const std::string& title,
+                          const std::function<void(QPagedPaintDevice*)>& render) override;
 };

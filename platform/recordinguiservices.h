@@ -26,7 +26,23 @@ public:
         bool open = true;
     };
 
+    // A finished print job or preview: its pages as PDF bytes.
+    struct PrintRecord {
+        std::string title;
+        bool direct = false;
+        bool preview = false;
+        PrinterSettings settings;
+        int pages = 0;
+        std::string pdf;
+    };
+
     void AnswerMessageBox(int result) { messageAnswers_.push_back(result); }
+    // false cancels the next print dialog; unanswered ones print.
+    void AnswerPrintDialog(bool print) { printAnswers_.push_back(print); }
+    void AnswerPrintSetup(std::optional<PrinterSettings> settings) { setupAnswers_.push_back(settings); }
+    bool printerInstalled = true;
+    int printDialogs = 0;
+    std::vector<PrintRecord> prints;
     void AnswerFileDialog(std::optional<std::string> path) { fileAnswers_.push_back(std::move(path)); }
 
     std::vector<MessageRecord> messages;
@@ -40,8 +56,16 @@ protected:
     std::optional<std::string> ShowFileDialog(const FileDialogRequest& request) override;
     void SetWaitCursor(bool on) override;
     std::unique_ptr<ProgressWindow> CreateProgress(const std::string& caption) override;
+    bool PrinterInstalled() override { return printerInstalled; }
+    std::unique_ptr<QPagedPaintDevice> ShowPrintDialog(const PrinterSettings& settings, const CPrintInfo& info,
+                                                       const std::string& title) override;
+    bool ShowPrintSetup(PrinterSettings* settings) override;
+    void ShowPrintPreview(const PrinterSettings& settings, const std::string& title,
+                          const std::function<void(QPagedPaintDevice*)>& render) override;
 
 private:
+    std::deque<bool> printAnswers_;
+    std::deque<std::optional<PrinterSettings>> setupAnswers_;
     std::deque<int> messageAnswers_;
     std::deque<std::optional<std::string>> fileAnswers_;
 };

@@ -73,10 +73,13 @@ void CScrollView::ScrollToPosition(CPoint pos)
     vbar_->setValue(pos.y);
 }
 
-void CScrollView::OnPrepareDC(CDC* pDC)
+void CScrollView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo)
 {
-    const CPoint pos = GetScrollPosition();
-    pDC->SetViewportOrg(-pos.x, -pos.y);
+    if (!pInfo) {
+        const CPoint pos = GetScrollPosition();
+        pDC->SetViewportOrg(-pos.x, -pos.y);
+    }
+    CView::OnPrepareDC(pDC, pInfo);
 }
 
 void CScrollView::OnSize(unsigned, int, int) { UpdateBars(); }

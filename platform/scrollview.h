@@ -23,7 +23,8 @@ public:
     void ResizeParentToFit(bool shrinkOnly = true);
 
     QWidget* OuterWidget() const override { return outer_; }
-    void OnPrepareDC(CDC* pDC) override;
+    // Moves the context by the scroll position (not when printing).
+    void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr) override;
     void OnSize(unsigned type, int cx, int cy) override;
 
 protected:

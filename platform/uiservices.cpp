@@ -3,6 +3,8 @@
 #include "platform/postcall.h"
 #include "platform/qtuiservices.h"
 
+#include <QPagedPaintDevice>
+
 namespace {
 
 UiServices* g_installed = nullptr;
@@ -83,6 +85,30 @@ void UiServices::EndWaitCursor()
 std::unique_ptr<ProgressWindow> UiServices::OpenProgress(std::string_view caption)
 {
     return CreateProgress(std::string(caption));
+}
+
+bool UiServices::HasPrinter() { return PrinterInstalled(); }
+
+std::unique_ptr<QPagedPaintDevice> UiServices::OpenPrinter(const PrinterSettings& settings, const CPrintInfo& info,
+                                                           std::string_view title)
+{
+    if (PaintScope::InPaint() || !PrinterInstalled())
+        return nullptr;
+    return ShowPrintDialog(settings, info, std::string(title));
+}
+
+bool UiServices::PrintSetup(PrinterSettings* settings)
+{
+    if (PaintScope::InPaint())
+        return false;
+    return ShowPrintSetup(settings);
+}
+
+void UiServices::PrintPreview(const PrinterSettings& settings, std::string_view title,
+                              const std::function<void(QPagedPaintDevice*)>& render)
+{
+    if (!PaintScope::InPaint())
+        ShowPrintPreview(settings, std::string(title), render);
 }
 
 UiServices& TheUiServices()

@@ -1,4 +1,7 @@
 #pragma once
+#include "platform/printinfo.h"
+
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,11 +88,28 @@ public:
     int WaitCursorDepth() const { return waitDepth_; }
     std::unique_ptr<ProgressWindow> OpenProgress(std::string_view caption);
 
+    // Printing: whether any printer is installed; the print dialog (not for
+    // a direct job), which gives the device to print on or nothing; the print
+    // setup dialog (false on cancel); a preview window showing what render
+    // paints. Titles CP932.
+    bool HasPrinter();
+    std::unique_ptr<QPagedPaintDevice> OpenPrinter(const PrinterSettings& settings, const CPrintInfo& info,
+                                                   std::string_view title);
+    bool PrintSetup(PrinterSettings* settings);
+    void PrintPreview(const PrinterSettings& settings, std::string_view title,
+                      const std::function<void(QPagedPaintDevice*)>& render);
+
 protected:
     virtual int ShowMessageBox(const std::string& text, const std::string& caption, unsigned type) = 0;
     virtual std::optional<std::string> ShowFileDialog(const FileDialogRequest& request) = 0;
     virtual void SetWaitCursor(bool on) = 0;
     virtual std::unique_ptr<ProgressWindow> CreateProgress(const std::string& caption) = 0;
+    virtual bool PrinterInstalled() = 0;
+    virtual std::unique_ptr<QPagedPaintDevice> ShowPrintDialog(const PrinterSettings& settings, const CPrintInfo& info,
+                                                               const std::string& title) = 0;
+    virtual bool ShowPrintSetup(PrinterSettings* settings) = 0;
+    virtual void ShowPrintPreview(const PrinterSettings& settings, const std::string& title,
+                                  const std::function<void(QPagedPaintDevice*)>& render) = 0;
 
 private:
     int waitDepth_ = 0;

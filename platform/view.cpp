@@ -1,9 +1,14 @@
 #include "platform/view.h"
 
+#include "platform/commandids.h"
 #include "platform/dc.h"
 #include "platform/document.h"
 #include "platform/framewnd.h"
+#include "platform/printinfo.h"
+#include "platform/uiservices.h"
+#include "platform/winapp.h"
 
+#include <QPagedPaintDevice>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
@@ -39,7 +44,12 @@ private:
 
 }  // namespace
 
-CView::CView() = default;
+CView::CView()
+{
+    MapCommand(ID_FILE_PRINT, [this] { OnFilePrint(); });
+    MapCommand(ID_FILE_PRINT_DIRECT, [this] { OnFilePrintDirect(); });
+    MapCommand(ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
+}
 
 CView::~CView()
 {
@@ -70,6 +80,88 @@ void CView::PaintWidget(QPainter& painter, const CRect& clip) { DoPaint(painter,
 
 void CView::OnPaint(CDC& dc)
 {
-    OnPrepareDC(&dc);
+    OnPrepareDC(&dc, nullptr);
     OnDraw(&dc);
+}
+
+void CView::OnPrepareDC(CDC*, CPrintInfo* pInfo)
+{
+    if (pInfo && pInfo->GetMaxPage() == 0xFFFF && pInfo->m_nCurPage > 1)
+        pInfo->m_bContinuePrinting = false;
+}
+
+void CView::OnPrint(CDC* pDC, CPrintInfo*) { OnDraw(pDC); }
+
+bool CView::OnPreparePrinting(CPrintInfo* pInfo) { return DoPreparePrinting(pInfo); }
+
+bool CView::DoPreparePrinting(CPrintInfo* pInfo)
+{
+    CWinApp* app = AfxGetApp();
+    const PrinterSettings settings = app ? app->m_printerSettings : PrinterSettings{};
+    if (pInfo->m_bPreview)
+        return TheUiServices().HasPrinter();
+    const std::string title = document_ ? document_->GetTitle() : std::string();
+    pInfo->m_device = TheUiServices().OpenPrinter(settings, *pInfo, title);
+    return pInfo->m_device != nullptr;
+}
+
+void CView::PrintPages(CPrintInfo* info, QPagedPaintDevice* device)
+{
+    QPainter painter;
+    if (!painter.begin(device))
+        return;
+    {
+        CDC dc(painter);
+        dc.SetPrinting(true);
+        dc.SetDeviceDpi(device->logicalDpiX(), device->logicalDpiY());
+        info->m_rectDraw = {0, 0, device->width(), device->height()};
+        OnBeginPrinting(&dc, info);
+        for (unsigned page = info->GetMinPage(); page <= info->GetMaxPage() && info->m_bContinuePrinting; ++page) {
+            info->m_nCurPage = page;
+            OnPrepareDC(&dc, info);
+            if (!info->m_bContinuePrinting)
+                break;
+            if (page != info->GetMinPage())
+                device->newPage();
+            info->m_rectDraw = {0, 0, device->width(), device->height()};
+            painter.save();
+            OnPrint(&dc, info);
+            painter.restore();
+        }
+        OnEndPrinting(&dc, info);
+    }
+    painter.end();
+}
+
+void CView::PrintJob(bool direct)
+{
+    const Lifeline::Watch alive = Track();
+    CPrintInfo info;
+    info.m_bDirect = direct;
+    if (!OnPreparePrinting(&info) || !alive.Alive() || !info.m_device)
+        return;
+    CWaitCursor wait;
+    PrintPages(&info, info.m_device.get());
+}
+
+void CView::OnFilePrint() { PrintJob(false); }
+void CView::OnFilePrintDirect() { PrintJob(true); }
+
+void CView::OnFilePrintPreview()
+{
+    const Lifeline::Watch alive = Track();
+    CPrintInfo info;
+    info.m_bPreview = true;
+    if (!OnPreparePrinting(&info) || !alive.Alive())
+        return;
+    CWinApp* app = AfxGetApp();
+    const std::string title = document_ ? document_->GetTitle() : std::string();
+    TheUiServices().PrintPreview(app ? app->m_printerSettings : PrinterSettings{}, title,
+                                 [this, alive](QPagedPaintDevice* device) {
+                                     if (!alive.Alive())
+                                         return;
+                                     CPrintInfo page;
+                                     page.m_bPreview = true;
+                                     PrintPages(&page, device);
+                                 });
 }

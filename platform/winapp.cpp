@@ -66,6 +66,7 @@ CWinApp::CWinApp(std::string_view appName) : m_pszAppName(appName)
     MapCommand(ID_FILE_NEW, [this] { OnFileNew(); });
     MapCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
     MapCommand(ID_APP_EXIT, [this] { OnAppExit(); });
+    MapCommand(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
     MapUpdate(ID_FILE_MRU_FILE1, [this](CCmdUI* ui) { UpdateRecentFileMenu(ui); });
     MapCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, [this](unsigned id) {
         if (!recent_)
@@ -389,6 +390,16 @@ void CWinApp::UpdateRecentFileMenu(CCmdUI* cmdUI)
         menu->insertAction(before, a);
     }
 }
+
+bool CWinApp::GetPrinterDeviceDefaults(PrinterSettings* settings) const
+{
+    if (!TheUiServices().HasPrinter())
+        return false;
+    *settings = m_printerSettings;
+    return true;
+}
+
+void CWinApp::OnFilePrintSetup() { TheUiServices().PrintSetup(&m_printerSettings); }
 
 void CWinApp::BeginWaitCursor() { TheUiServices().BeginWaitCursor(); }
 void CWinApp::EndWaitCursor() { TheUiServices().EndWaitCursor(); }

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/printinfo.h"
 #include "platform/profilestore.h"
 #include <string>
 #include <string_view>
@@ -91,6 +92,12 @@ public:
 
     void BeginWaitCursor();
     void EndWaitCursor();
+
+    // The application's printer: its setup, false from the defaults when no
+    // printer is installed; ID_FILE_PRINT_SETUP runs the setup dialog.
+    bool GetPrinterDeviceDefaults(PrinterSettings* settings) const;
+    void OnFilePrintSetup();
+    PrinterSettings m_printerSettings;
 
     std::string m_pszAppName;      // CP932
     std::string m_strRegistryKey;  // CP932

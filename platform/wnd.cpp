@@ -56,7 +56,6 @@ protected:
     {
         if (watched != wnd_->widget_)
             return false;
-        const Lifeline::Watch alive = wnd_->Track();
         switch (event->type()) {
         case QEvent::Resize: {
             auto* e = static_cast<QResizeEvent*>(event);
@@ -142,7 +141,6 @@ protected:
         }
         default: break;
         }
-        (void)alive;
         return false;
     }
 

@@ -47,6 +47,29 @@ TEST_F(JpegCodecTest, DecodesAsPlainLibjpegDoesAtAnyOffset)
     EXPECT_TRUE(ui.messages.empty());
 }
 
+TEST_F(JpegCodecTest, DibDecodingEqualsThePackedRowsConverted)
+{
+    const std::vector<uint8_t> rgb = MakeRgb(37, 23);
+    for (bool grey : {false, true}) {
+        SCOPED_TRACE(grey ? "grey" : "colour");
+        const std::string path = Write("d.jpg", EncodeJpeg(rgb, 37, 23, 90, grey));
+        int w = 0, h = 0, stride = 0;
+        PixelBuffer packed = JpegToRgb(path, 0, &w, &h);
+        ASSERT_TRUE(packed);
+        ASSERT_TRUE(SwapRedBlue(packed.get(), w, h));
+        PixelBuffer expected = AlignRowsToDword(packed.get(), w, h, &stride);
+        ASSERT_TRUE(FlipRowsVertically(expected.get(), stride, h));
+        int dw = 0, dh = 0, dstride = 0;
+        PixelBuffer dib = JpegToDib(path, 0, &dw, &dh, &dstride);
+        ASSERT_TRUE(dib);
+        EXPECT_EQ(dw, 37);
+        EXPECT_EQ(dh, 23);
+        ASSERT_EQ(dstride, 112);
+        for (int y = 0; y < h; ++y)
+            ASSERT_EQ(std::memcmp(dib.get() + y * stride, expected.get() + y * stride, 37 * 3), 0) << y;
+    }
+}
+
 TEST_F(JpegCodecTest, OnlyWholeFilesShowProgress)
 {
     const std::string stream = EncodeJpeg(MakeRgb(16, 40), 16, 40, 75);

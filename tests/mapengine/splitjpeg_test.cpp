@@ -3,6 +3,7 @@
 #include "mapengine/rasterimage.h"
 #include "platform/cp932.h"
 #include "platform/dcrecording.h"
+#include "platform/postcall.h"
 #include "platform/recordinguiservices.h"
 #include "tests/support/picturewriters.h"
 #include "tests/support/tempfolder.h"
@@ -298,6 +299,22 @@ TEST_F(SplitJpegTest, DamagedFilesLoadWhatIsSoundAndReportOncePerLoad)
             ui.messages.clear();
         }
     }
+}
+
+TEST_F(SplitJpegTest, ADamagedTileInAPaintReportsAfterThePaint)
+{
+    CRasterImage image;
+    ASSERT_TRUE(image.Load(Write("p.spg", WriteSpg(320, 240, {{0, 0, 320, 240, std::string(400, 'x')}}))));
+    QImage canvas(320, 240, QImage::Format_RGB32);
+    for (int paint = 0; paint < 3; ++paint) {
+        PaintScope inPaint;
+        CDC dc(canvas);
+        EXPECT_TRUE(image.Draw(&dc, 0, 0, 320, 240, 1, 1, 0, 0, false));
+    }
+    EXPECT_TRUE(ui.messages.empty());
+    RunPostedCalls();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "JPEG Fatal Error");
 }
 
 TEST_F(SplitJpegTest, RecompressingKeepsTheTablesAndCopiesWhatItCannotReencode)

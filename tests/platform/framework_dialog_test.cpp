@@ -10,6 +10,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QCoreApplication>
+#include <QSpinBox>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
@@ -218,13 +222,26 @@ class NotifyDialog : public CDialog {
 public:
     int changes = 0;
     int clicks = 0;
+    int spins = 0;
+    int icon = 3;
+    int selections = 0;
+    QListWidget* list = nullptr;
     void CreateControls() override
     {
         AddControl(1130, new QLineEdit(Widget()));
         AddControl(1150, new QPushButton(Widget()));
+        auto* spin = new QSpinBox(Widget());
+        spin->setRange(0, 17);
+        AddControl(1146, spin);
+        list = new QListWidget(Widget());
+        list->addItems({"a.rxf", "b.rxf"});
+        AddControl(1027, list);
+        MapNotify(1027, LBN_SELCHANGE, [this] { ++selections; });
         MapNotify(1130, EN_CHANGE, [this] { ++changes; });
+        MapNotify(1146, EN_CHANGE, [this] { ++spins; });
         MapCommand(1150, [this] { ++clicks; });
     }
+    void DoDataExchange(CDataExchange* pDX) override { DDX_Text(pDX, 1146, icon); }
     void Build() { BuildIn(new QWidget); }
 };
 
@@ -236,6 +253,24 @@ TEST_F(DialogTest, NotificationsAndButtonCommandsReachTheirHandlers)
     dlg.Control<QPushButton>(1150)->click();
     EXPECT_EQ(dlg.changes, 1);
     EXPECT_EQ(dlg.clicks, 1);
+    ASSERT_TRUE(dlg.UpdateData(false));
+    EXPECT_EQ(dlg.spins, 1);
+    dlg.Control<QSpinBox>(1146)->stepUp();
+    EXPECT_EQ(dlg.spins, 2);
+    ASSERT_TRUE(dlg.UpdateData(true));
+    EXPECT_EQ(dlg.icon, 4);
+
+    dlg.list->setCurrentRow(1);  // by code: no LBN_SELCHANGE, as on Windows
+    EXPECT_EQ(dlg.selections, 0);
+    dlg.Widget()->resize(200, 200);
+    const QRect item = dlg.list->visualItemRect(dlg.list->item(0));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(item.center()), dlg.list->viewport()->mapToGlobal(QPointF(item.center())),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(dlg.list->viewport(), &press);
+    EXPECT_EQ(dlg.selections, 1);
+    RunPostedCalls();
+    dlg.list->setCurrentRow(1);
+    EXPECT_EQ(dlg.selections, 1);
 }
 
 }  // namespace

@@ -440,6 +440,25 @@ TEST_F(DocViewTest, WindowPlacementRoundTripsAsNumbers)
     EXPECT_EQ(back.rcNormalPosition, wp.rcNormalPosition) << "the normal rectangle survives maximizing";
 }
 
+TEST_F(DocViewTest, ClosingTheMainFrameAsksEveryDocumentThenEndsIt)
+{
+    CDocument* a = app.OpenDocumentFile(pathA);
+    CDocument* b = app.OpenDocumentFile(pathB);
+    ASSERT_TRUE(a && b);
+    b->SetModifiedFlag();
+    ui.AnswerMessageBox(IDCANCEL);
+    main->SendMessage(WM_SYSCOMMAND, SC_CLOSE);
+    EXPECT_EQ(app.Documents().size(), 2u) << "Cancel keeps everything open";
+    EXPECT_EQ(app.m_pMainWnd, main);
+
+    ui.AnswerMessageBox(IDNO);
+    main->SendMessage(WM_CLOSE);
+    EXPECT_TRUE(app.Documents().empty());
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+    EXPECT_EQ(ui.messages.size(), 2u);
+    RunPostedCalls();  // the frame and its children go
+}
+
 TEST_F(DocViewTest, MessageBoxAskedDuringAPaintIsShownAfterIt)
 {
     CDocument* a = app.OpenDocumentFile(pathA);

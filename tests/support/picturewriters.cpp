@@ -160,14 +160,14 @@ std::string Lzw(const std::vector<int>& pixels, int minCodeSize, bool clearWhenF
     int running = clear + 2;
     std::map<uint32_t, int> table;
     BitWriter w;
-    auto emit = [&](int code) {
+    auto putCode = [&](int code) {
         w.Put(code, bits);
         if (running >= (1 << bits) && bits < 12)
             ++bits;
     };
-    emit(clear);
+    putCode(clear);
     if (pixels.empty()) {
-        emit(end);
+        putCode(end);
         w.Flush();
         return w.out;
     }
@@ -180,10 +180,10 @@ std::string Lzw(const std::vector<int>& pixels, int minCodeSize, bool clearWhenF
             current = it->second;
             continue;
         }
-        emit(current);
+        putCode(current);
         current = k;
         if (clearWhenFull && running >= 4095) {
-            emit(clear);
+            putCode(clear);
             running = clear + 2;
             bits = minCodeSize + 1;
             table.clear();
@@ -191,8 +191,8 @@ std::string Lzw(const std::vector<int>& pixels, int minCodeSize, bool clearWhenF
             table[key] = running++;
         }
     }
-    emit(current);
-    emit(end);
+    putCode(current);
+    putCode(end);
     w.Flush();
     return w.out;
 }

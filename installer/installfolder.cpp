@@ -1,0 +1,17 @@
+#include "installer/installfolder.h"
+
+#include "platform/cp932.h"
+#include "platform/paths.h"
+
+std::string InstallMapFolder() { return ResolvePathNoCase(JoinPath(ProgramFolder(), "Map")); }
+
+FileDialogRequest InstallFileDialog(const std::string& folder)
+{
+    FileDialogRequest r;
+    r.open = true;
+    r.defaultExt = "RXF";
+    r.initialName = JoinPath(folder, "ﾍﾞｸﾄﾙ.RXF");
+    r.filter = CP932("地図定義ﾌｧｲﾙ (*.RXF) | *.RXF||");
+    r.flags = OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_LONGNAMES;
+    return r;
+}

@@ -1,0 +1,89 @@
+#include "installer/ui/mainframe.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include "platform/commandids.h"
+#include "platform/cp932.h"
+#include "platform/dialogbar.h"
+#include "platform/statusbar.h"
+
+CMainFrame::CMainFrame() = default;
+CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::BuildMenus()
+{
+    QMenu* file = AddMenu(CP932("ﾌｧｲﾙ(&F)"));
+    AddMenuItem(file, ID_INSTALL, CP932("インストール(&I)"));
+    AddMenuItem(file, ID_VIEW_100, CP932("100%表示(L)"));
+    AddMenuItem(file, ID_VIEW_50, CP932("50%表示(M)"));
+    AddMenuItem(file, ID_VIEW_25, CP932("25%表示(S)"));
+    AddMenuSeparator(file);
+    AddMenuItem(file, ID_INSTALL_BY_RANGE, CP932("範囲を指定してインストール(&R)"));
+    AddMenuSeparator(file);
+    AddMenuItem(file, ID_APP_EXIT, CP932("ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)"));
+    QMenu* help = AddMenu(CP932("ﾍﾙﾌﾟ(&H)"));
+    AddMenuItem(help, ID_APP_ABOUT, CP932("ﾊﾞｰｼﾞｮﾝ情報(Tessari) (&A)..."));
+
+    AddAccelerator(QKeySequence(Qt::Key_PageDown), ID_ZOOM_IN);
+    AddAccelerator(QKeySequence(Qt::Key_PageUp), ID_ZOOM_OUT);
+    AddAccelerator(QKeySequence(Qt::Key_Right), ID_SCROLL_RIGHT);
+    AddAccelerator(QKeySequence(Qt::Key_Left), ID_SCROLL_LEFT);
+    AddAccelerator(QKeySequence(Qt::Key_Up), ID_SCROLL_UP);
+    AddAccelerator(QKeySequence(Qt::Key_Down), ID_SCROLL_DOWN);
+    AddAccelerator(QKeySequence(Qt::CTRL | Qt::Key_N), ID_FILE_NEW);
+    AddAccelerator(QKeySequence(Qt::CTRL | Qt::Key_O), ID_FILE_OPEN);
+}
+
+int CMainFrame::OnCreate()
+{
+    if (CFrameWnd::OnCreate() == -1)
+        return -1;
+    BuildMenus();
+
+    dialogBar_ = std::make_unique<CDialogBar>();
+    if (!dialogBar_->Create(this, CBRS_ALIGN_TOP, IDD_DIALOG_BAR))
+        return -1;
+    auto* layout = new QHBoxLayout(dialogBar_->Content());
+    layout->setContentsMargins(4, 2, 4, 2);
+    const struct {
+        unsigned id;
+        const char* text;
+    } buttons[] = {{ID_INSTALL, "ｲﾝｽﾄｰﾙ(&I)"}, {ID_ZOOM_OUT, "縮小(&S)"}, {ID_ZOOM_IN, "拡大(&E)"}};
+    for (const auto& b : buttons) {
+        auto* button = new QPushButton(QString::fromUtf8(b.text));
+        button->setFocusPolicy(Qt::NoFocus);
+        layout->addWidget(button);
+        dialogBar_->AddControl(b.id, button);
+    }
+    auto* prompt = new QLabel(QString::fromUtf8("マウスをドラッグして範囲を選択して下さい。"));
+    layout->addWidget(prompt, 1);
+    dialogBar_->AddControl(IDC_PROMPT, prompt);
+    prompt_ = CP932("マウスをドラッグして範囲を選択して下さい。");
+
+    statusBar_ = std::make_unique<CStatusBar>();
+    if (!statusBar_->Create(this) ||
+        !statusBar_->SetIndicators({ID_SEPARATOR, ID_INDICATOR_SIZE, ID_INDICATOR_KANA, ID_INDICATOR_CAPS,
+                                    ID_INDICATOR_NUM, ID_INDICATOR_SCRL}))
+        return -1;
+    statusBar_->SetPaneWidthFor(1, CP932("必要なサイズ=1000MB"));
+    statusBar_->SetPaneText(1, "");
+    return 0;
+}
+
+void CMainFrame::SetStatusText(int pane, std::string_view text)
+{
+    if (statusBar_)
+        statusBar_->SetPaneText(pane, text, true);
+}
+
+void CMainFrame::SetPrompt(std::string_view text)
+{
+    if (text == prompt_)
+        return;
+    prompt_ = std::string(text);
+    ++promptChanges_;
+    if (dialogBar_)
+        dialogBar_->SetDlgItemText(IDC_PROMPT, text);
+}

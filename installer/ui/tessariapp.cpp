@@ -1,0 +1,49 @@
+#include "installer/ui/tessariapp.h"
+
+#include "installer/tessaridoc.h"
+#include "installer/ui/installeraboutdlg.h"
+#include "installer/ui/mainframe.h"
+#include "installer/ui/sourcedrivedlg.h"
+#include "installer/ui/tessariview.h"
+#include "platform/commandids.h"
+#include "platform/cp932.h"
+#include "platform/doctemplate.h"
+#include "platform/uiservices.h"
+
+CTessariApp::CTessariApp() : CWinApp("Tessari")
+{
+    MapCommand(ID_APP_ABOUT, &CTessariApp::OnAppAbout);
+}
+
+bool CTessariApp::AskSourceDrive()
+{
+    CSourceDriveDlg dlg;
+    if (dlg.DoModal() != IDOK)
+        return false;
+    m_strMapFolder = dlg.GetMapFolder();
+    return true;
+}
+
+bool CTessariApp::InitInstance()
+{
+    SetMessageBoxCaption(CP932("Tessari"));
+    LoadStdProfileSettings(4);
+    if (!AskSourceDrive())
+        return false;
+    AddDocTemplate(MakeTemplate<CSingleDocTemplate, CTessariDoc, CMainFrame, CTessariView>(
+        128, CP932("Tessari\n\nTessar\n\n\nTessari.Document\nTessar Document")));
+    OnFileNew();
+    return m_pMainWnd != nullptr;
+}
+
+void CTessariApp::OnAppAbout()
+{
+    CInstallerAboutDlg dlg;
+    dlg.DoModal();
+}
+
+std::string SourceMapFolder()
+{
+    auto* app = dynamic_cast<CTessariApp*>(AfxGetApp());
+    return app ? app->m_strMapFolder : std::string();
+}

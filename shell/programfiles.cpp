@@ -1,0 +1,63 @@
+#include "shell/programfiles.h"
+
+#include <sys/stat.h>
+
+#include "mapengine/pathhistory.h"
+#include "mapengine/styletable.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+
+std::string ProgramFilePath(const std::string& programFolder, const std::string& relative)
+{
+    return ResolvePathNoCase(JoinPath(programFolder, relative));
+}
+
+std::string StyleFilePath(const std::string& programFolder)
+{
+    return ProgramFilePath(programFolder, "Shared/標準.sty");
+}
+
+std::string SetAsideDamagedFile(const std::string& path)
+{
+    for (int n = 1; n < 100; ++n) {
+        std::string target = path + (n == 1 ? ".bad" : ".bad" + std::to_string(n));
+        if (RenameNoReplace(path, target))
+            return target;
+        struct stat st;
+        if (stat(target.c_str(), &st) != 0)
+            return {};  // the rename failed for another reason than a taken name
+    }
+    return {};
+}
+
+bool LoadStyleFile(CStyleTable& table, const std::string& path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return false;
+    const auto expected = static_cast<off_t>(CStyleTable::kEntryCount * CStyleTable::kFileRecordSize);
+    if (!S_ISREG(st.st_mode) || st.st_size != expected) {
+        SetAsideDamagedFile(path);
+        table.SetDefaults();
+        return false;
+    }
+    return table.Load(path);
+}
+
+bool LoadFolderHistory(CPathHistory& history)
+{
+    const std::string path = CPathHistory::HistoryFilePath();
+    history.Load();
+    if (history.GetCount() > 0)
+        return true;
+    // An empty history is its u32 count 0; anything else that gave no entries
+    // did not read to its end.
+    std::string bytes;
+    if (!ReadWholeFile(path, &bytes))
+        return true;
+    if (bytes == std::string(4, '\0'))
+        return true;
+    SetAsideDamagedFile(path);
+    history.RemoveAll();
+    return false;
+}

@@ -1,0 +1,72 @@
+// Archive loading of registered classes (collections, geo-reference, folder
+// history items) from arbitrary bytes: refused with an exception, never a crash.
+#include "mapengine/geoinfo.h"
+#include "mapengine/pathhistory.h"
+#include "platform/archive.h"
+#include "platform/archiveexception.h"
+#include "platform/collections.h"
+#include "tests/fuzz/fuzzinput.h"
+
+#include <set>
+
+namespace {
+
+// Lists never own their objects; a list read from bytes may hold one object
+// twice (a back-reference): free each once.
+void FreeContents(CObList& list)
+{
+    std::set<CObject*> objects;
+    while (!list.IsEmpty())
+        objects.insert(list.RemoveHead());
+    for (CObject* object : objects) {
+        if (object && object->IsKindOf(RUNTIME_CLASS(CObList)))
+            FreeContents(*static_cast<CObList*>(object));
+        delete object;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    try {
+        CArchive ar(CArchive::load, bytes);
+        CObList holder;
+        holder.AddTail(ar.ReadObject(nullptr));
+        FreeContents(holder);
+    } catch (const CArchiveException&) {
+    }
+    CObList list;
+    try {
+        CArchive ar(CArchive::load, bytes);
+        list.Serialize(ar);
+    } catch (const CArchiveException&) {
+    }
+    FreeContents(list);
+    try {
+        CArchive ar(CArchive::load, bytes);
+        GeoInfo info;
+        info.Serialize(ar);
+    } catch (const CArchiveException&) {
+    }
+    return 0;
+}
+
+extern "C" void PlennaFuzzSeeds(std::vector<std::string>* seeds)
+{
+    GeoInfo info;
+    info.AddLink("a.rxf", CRect{0, 100, 100, 0});
+    CArchive one(CArchive::store);
+    one << static_cast<const CObject*>(&info);
+    seeds->push_back(one.Data());
+
+    CObList list;
+    CPathItem item;
+    list.AddTail(&item);
+    list.AddTail(&item);
+    CArchive two(CArchive::store);
+    list.Serialize(two);
+    seeds->push_back(two.Data());
+    list.RemoveAll();
+}

@@ -1,0 +1,326 @@
+#include "installer/ui/tessariview.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QWidget>
+#include <filesystem>
+#include <fstream>
+
+#include "installer/statustexts.h"
+#include "installer/tessaridoc.h"
+#include "installer/ui/cutrangedlg.h"
+#include "installer/ui/mainframe.h"
+#include "installer/ui/tessariapp.h"
+#include "platform/clock.h"
+#include "platform/cmdui.h"
+#include "platform/cp932.h"
+#include "platform/dialogbar.h"
+#include "platform/doctemplate.h"
+#include "platform/postcall.h"
+#include "platform/recordinguiservices.h"
+#include "platform/statusbar.h"
+#include "platform/timer.h"
+#include "tests/installer/overviewfixture.h"
+#include "tests/support/mapsetbuilder.h"
+#include "tests/support/tempfolder.h"
+
+namespace {
+
+constexpr int32_t kWest = 50040000;  // 139° E, a mesh boundary of the overview frame
+constexpr int32_t kNorth = 12600000;  // 35° N
+constexpr int32_t kW = 45000;
+constexpr int32_t kH = 30000;
+
+// Stands in for the mouse as the auto-scroll timer reads it.
+class TestView : public CTessariView {
+public:
+    bool leftDown = false;
+    CPoint pointer;
+
+protected:
+    bool IsLeftButtonDown() const override { return leftDown; }
+    CPoint PointerPosition() const override { return pointer; }
+};
+
+class ViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mapset::MapSetBuilder b;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c)
+                b.AddGridCell(kWest, kNorth, kW, kH, c, r)
+                    .shapes[0]
+                    .AddBlock(0, mapset::ShapeRecord(0x1001, 0, 0, 10, 10));  // 22 bytes
+        b.Write(cd_.Path(), "関東");
+    }
+    void Start(bool withPicture = true)
+    {
+        if (withPicture)
+            std::ofstream(cd_.File("全日本索引.BMP"), std::ios::binary) << TwoColourBmp(1888, 1698);
+        app_ = std::make_unique<CTessariApp>();
+        app_->m_strMapFolder = cd_.Path() + "/";
+        app_->AddDocTemplate(MakeTemplate<CSingleDocTemplate, CTessariDoc, CMainFrame, TestView>(
+            128, CP932("Tessari\n\nTessar\n\n\nTessari.Document\nTessar Document")));
+        app_->OnFileNew();
+        frame_ = dynamic_cast<CMainFrame*>(app_->m_pMainWnd);
+        ASSERT_TRUE(frame_);
+        view_ = dynamic_cast<TestView*>(frame_->GetActiveView());
+        ASSERT_TRUE(view_);
+        frame_->Widget()->resize(640, 480);
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        if (frame_)
+            frame_->SendMessage(WM_CLOSE);
+        RunPostedCalls();
+        app_.reset();
+    }
+    // The client point that shows view pixel p.
+    CPoint Client(CPoint p) const
+    {
+        const CPoint s = view_->GetScrollPosition();
+        return {p.x - s.x, p.y - s.y};
+    }
+    CPoint PixelOf(int32_t lon, int32_t lat) const
+    {
+        const OverviewScale scale{kOverviewFrame, view_->OverviewSize().cx, view_->OverviewSize().cy};
+        return scale.MapToView({lon, lat});
+    }
+    bool InstallEnabled()
+    {
+        CTestCmdUI ui(ID_INSTALL);
+        view_->OnCmdMsg(ID_INSTALL, CmdCall::UpdateUI, &ui);
+        return ui.m_bEnabled;
+    }
+    std::string Pane(int i) const { return Cp932ToUtf8(frame_->StatusBar()->GetPaneText(i)); }
+
+    TempFolder cd_;
+    RecordingUiServices ui_;
+    ScopedUiServices scopedUi_{ui_};
+    ManualClock clock_;
+    ScopedClock scopedClock_{clock_};
+    std::unique_ptr<CTessariApp> app_;
+    CMainFrame* frame_ = nullptr;
+    TestView* view_ = nullptr;
+};
+
+TEST_F(ViewTest, StartsAtAQuarterWithTheSourceSetsExtent)
+{
+    Start();
+    EXPECT_EQ(view_->GetDocument()->GetTitle(), CP932("ﾍﾞｸﾄﾙ図分割ｲﾝｽﾄｰﾗ V1.05"));
+    EXPECT_EQ(view_->Divisor(), 4);
+    EXPECT_EQ(view_->OverviewSize(), (CSize{472, 424}));
+    EXPECT_EQ(view_->GetTotalSize(), (CSize{472, 424}));
+    EXPECT_EQ(view_->IndexExtent(), (CRect{kWest, kNorth, kWest + 4 * kW, kNorth - 3 * kH}));
+    EXPECT_FALSE(view_->HasSelection());
+    CTestCmdUI check(ID_VIEW_25);
+    view_->OnCmdMsg(ID_VIEW_25, CmdCall::UpdateUI, &check);
+    EXPECT_EQ(check.m_nCheck, 1);
+}
+
+TEST_F(ViewTest, WithoutAPictureTheFixedSizeIsUsed)
+{
+    Start(false);
+    EXPECT_EQ(view_->OverviewSize(), (CSize{472, 424}));
+    view_->OnView100();
+    EXPECT_EQ(view_->OverviewSize(), (CSize{1888, 1698}));
+}
+
+TEST_F(ViewTest, ClickSelectsACellAndDraggingSnapsToCells)
+{
+    Start();
+    view_->OnView100();
+    // Inside the set's top-left cell.
+    const CPoint a = PixelOf(kWest + 20000, kNorth - 10000);
+    view_->OnLButtonDown(MK_LBUTTON, Client(a));
+    EXPECT_TRUE(view_->IsDragging());
+    EXPECT_EQ(view_->Selection(), (CRect{kWest, kNorth, kWest + kW, kNorth - kH}));
+    EXPECT_EQ(CWnd::GetCapture(), view_);
+
+    const CPoint b = PixelOf(kWest + 2 * kW + 20000, kNorth - kH - 10000);
+    view_->OnMouseMove(MK_LBUTTON, Client(b));
+    EXPECT_EQ(view_->Selection(), (CRect{kWest, kNorth, kWest + 3 * kW, kNorth - 2 * kH}));
+    const OverviewScale scale{kOverviewFrame, 1888, 1698};
+    EXPECT_EQ(Pane(0), Cp932ToUtf8(PositionText(scale.ViewToMap(b))));
+    EXPECT_EQ(view_->Band(), scale.MapToBand(view_->Selection()));
+
+    view_->OnLButtonUp(0, Client(b));
+    EXPECT_FALSE(view_->IsDragging());
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    EXPECT_EQ(Pane(1), "必要なサイズ=132B");  // six cells of 22 bytes
+    EXPECT_TRUE(InstallEnabled());
+    EXPECT_EQ(Cp932ToUtf8(frame_->DialogBar()->GetDlgItemText(IDC_PROMPT)), "[ｲﾝｽﾄｰﾙ]ﾎﾞﾀﾝでｲﾝｽﾄｰﾙを開始します");
+
+    view_->OnRButtonDown(0, Client(b));
+    EXPECT_FALSE(view_->HasSelection());
+    EXPECT_TRUE(view_->Band().IsRectEmpty());
+    EXPECT_FALSE(InstallEnabled());
+    EXPECT_EQ(Cp932ToUtf8(frame_->DialogBar()->GetDlgItemText(IDC_PROMPT)), "必要な範囲の端でﾏｳｽ左ﾎﾞﾀﾝを押して下さい");
+}
+
+TEST_F(ViewTest, ASelectionOutsideTheSetNeedsNothingAndIsDropped)
+{
+    Start();
+    const CPoint p = PixelOf(kWest - 5 * kW, kNorth + 5 * kH);
+    view_->OnLButtonDown(MK_LBUTTON, Client(p));
+    view_->OnLButtonUp(0, Client(p));
+    EXPECT_EQ(Pane(1), "必要なサイズ=0B");
+    EXPECT_FALSE(view_->HasSelection());
+    EXPECT_FALSE(view_->Band().IsRectEmpty()) << "the band stays drawn";
+    EXPECT_FALSE(InstallEnabled());
+}
+
+TEST_F(ViewTest, ThePromptChangesOnlyWhenItsTextDoes)
+{
+    Start();
+    const int before = frame_->PromptChanges();
+    frame_->SetPrompt("x");
+    frame_->SetPrompt("x");
+    EXPECT_EQ(frame_->PromptChanges(), before + 1);
+    InstallEnabled();
+    InstallEnabled();
+    EXPECT_EQ(frame_->PromptChanges(), before + 2);
+    EXPECT_EQ(Cp932ToUtf8(frame_->DialogBar()->GetDlgItemText(IDC_PROMPT)), "必要な範囲の端でﾏｳｽ左ﾎﾞﾀﾝを押して下さい");
+}
+
+TEST_F(ViewTest, ZoomingKeepsTheBandOnTheSameCells)
+{
+    Start();
+    const CPoint p = PixelOf(kWest + 20000, kNorth - 10000);
+    view_->OnLButtonDown(MK_LBUTTON, Client(p));
+    view_->OnLButtonUp(0, Client(p));
+    const CRect quarter = view_->Band();
+    const CRect selection = view_->Selection();
+    view_->OnView100();
+    EXPECT_EQ(view_->Band(), (CRect{quarter.left * 4, quarter.top * 4, quarter.right * 4, quarter.bottom * 4}));
+    EXPECT_EQ(view_->Selection(), selection);
+    CTestCmdUI check(ID_VIEW_100);
+    view_->OnCmdMsg(ID_VIEW_100, CmdCall::UpdateUI, &check);
+    EXPECT_EQ(check.m_nCheck, 1);
+    view_->OnZoomOut();
+    EXPECT_EQ(view_->Divisor(), 2);
+    view_->OnZoomIn();
+    view_->OnZoomIn();
+    EXPECT_EQ(view_->Divisor(), 1);
+}
+
+TEST_F(ViewTest, HoldingTheButtonAtTheRightEdgeScrollsEvery200Ms)
+{
+    Start();
+    view_->OnView100();
+    view_->ScrollToPosition({0, 0});
+    CRect client;
+    view_->GetClientRect(&client);
+    view_->OnLButtonDown(MK_LBUTTON, {100, 100});
+    view_->leftDown = true;
+    view_->pointer = {client.right - 2, 100};
+    const int line = view_->GetLineSize().cx;
+    ASSERT_GT(line, 0);
+    clock_.Advance(199);
+    PumpTimers();
+    EXPECT_EQ(view_->GetScrollPosition().x, 0);
+    clock_.Advance(1);
+    PumpTimers();
+    EXPECT_EQ(view_->GetScrollPosition().x, line);
+    clock_.Advance(200);
+    PumpTimers();
+    EXPECT_EQ(view_->GetScrollPosition().x, 2 * line);
+    EXPECT_EQ(view_->GetScrollPosition().y, 0);
+    // The drag follows the pointer into the scrolled area.
+    EXPECT_GT(view_->Band().right, client.right);
+    view_->leftDown = false;
+    clock_.Advance(200);
+    PumpTimers();
+    EXPECT_FALSE(view_->IsDragging());
+    EXPECT_EQ(view_->GetScrollPosition().x, 2 * line);
+}
+
+TEST_F(ViewTest, PaintShowsThePictureGreysTheRestAndDrawsTheBand)
+{
+    Start();
+    view_->ScrollToPosition({0, 0});
+    QWidget* w = view_->Widget();
+    const QImage image = w->grab().toImage();
+    // The set's top row lies in the picture's white half (rows above 212): no hatch over it.
+    const CPoint topLeft = PixelOf(kWest, kNorth);
+    const CPoint bottomRight = PixelOf(kWest + 4 * kW, kNorth - 3 * kH);
+    ASSERT_LT(topLeft.y + 1, 212);
+    for (int x = topLeft.x; x < bottomRight.x; ++x)
+        EXPECT_EQ(image.pixel(x, topLeft.y + 1) & 0xFFFFFF, 0xFFFFFFu) << x;
+    // Below the middle the picture is black (with the hatch over it outside the set).
+    EXPECT_NE(image.pixel(100, 400) & 0xFFFFFF, 0xFFFFFFu);
+    // Above the set: white picture under a grey hatch.
+    int grey = 0, white = 0;
+    for (int x = 20; x < 36; ++x) {
+        const QRgb c = image.pixel(x, 20) & 0xFFFFFF;
+        grey += c == 0x808080;
+        white += c == 0xFFFFFF;
+    }
+    EXPECT_GT(grey, 0);
+    EXPECT_GT(white, 0);
+    EXPECT_EQ(grey + white, 16);
+
+    view_->OnLButtonDown(MK_LBUTTON, Client(PixelOf(kWest + 20000, kNorth - 10000)));
+    const QImage banded = w->grab().toImage();
+    const CRect band = view_->Band();
+    int changed = 0;
+    for (int x = band.left; x < band.right; ++x)
+        changed += banded.pixel(x, band.top) != image.pixel(x, band.top);
+    EXPECT_GT(changed, 0);
+    // A paint after the band went away is the first paint again.
+    view_->OnRButtonDown(0, {0, 0});
+    EXPECT_EQ(w->grab().toImage(), image);
+}
+
+TEST_F(ViewTest, InstallByRangeWritesTheTypedRangeUnderTheTypedBaseName)
+{
+    Start();
+    TempFolder out;
+    ui_.AnswerMessageBox(IDOK);
+    bool filled = false;
+    PostCall([&] {
+        auto* dlg = dynamic_cast<CCutRangeDlg*>(CWnd::FromWidget(QApplication::activeModalWidget()));
+        ASSERT_TRUE(dlg);
+        filled = true;
+        dlg->SetDlgItemText(IDC_DEFINITION_NAME, Utf8ToCp932(out.File("関東一部.rxf")));
+        const int edges[12] = {139, 7, 30, 35, 0, 0, 139, 15, 0, 34, 55, 0};
+        for (unsigned i = 0; i < 12; ++i)
+            dlg->SetDlgItemInt(IDC_EDGE_FIRST + i, edges[i]);
+        dlg->OnOK();
+    });
+    view_->OnInstallByRange();
+    EXPECT_TRUE(filled);
+    EXPECT_EQ(view_->Selection(), (CRect{kWest + kW, kNorth, kWest + 2 * kW, kNorth - kH}));
+    for (const char* ext : {".md", ".md1", ".md2", ".mix", ".RXF"})
+        EXPECT_TRUE(std::filesystem::exists(out.File(std::string("関東一部") + ext))) << ext;
+    ASSERT_EQ(ui_.messages.size(), 2u);
+    EXPECT_EQ(Cp932ToUtf8(ui_.messages[1].text), "作成が完了しました.");
+}
+
+TEST_F(ViewTest, InstallAsksForTheFileInTheProgramsMapFolder)
+{
+    TempFolder program;
+    std::filesystem::create_directories(program.File("map"));
+    ScopedEnv env("PLENNA_PROGRAM_DIR", program.Path());
+    Start();
+    const CPoint p = PixelOf(kWest + 20000, kNorth - 10000);
+    view_->OnLButtonDown(MK_LBUTTON, Client(p));
+    view_->OnLButtonUp(0, Client(p));
+    ui_.AnswerFileDialog(program.File("map/ﾍﾞｸﾄﾙ.RXF"));
+    ui_.AnswerMessageBox(IDOK);
+    view_->OnInstall();
+    ASSERT_EQ(ui_.fileDialogs.size(), 1u);
+    EXPECT_EQ(ui_.fileDialogs[0].initialName, program.File("map/ﾍﾞｸﾄﾙ.RXF"));
+    EXPECT_EQ(ui_.fileDialogs[0].defaultExt, "RXF");
+    EXPECT_EQ(Cp932ToUtf8(ui_.fileDialogs[0].filter), "地図定義ﾌｧｲﾙ (*.RXF) | *.RXF||");
+    CSourceIndex written;
+    ASSERT_EQ(written.ReadIndex(program.File("map/ﾍﾞｸﾄﾙ.mix")), 1);
+    EXPECT_EQ(written.Extent(), (CRect{kWest, kNorth, kWest + kW, kNorth - kH}));
+}
+
+}  // namespace
