@@ -1,0 +1,26 @@
+#include "mapdoc/childframe.h"
+
+#include "mapdoc/mapdochost.h"
+#include "platform/mdiframewnd.h"
+
+void CChildFrame::ActivateFrame(int cmdShow)
+{
+    if (cmdShow == -1) {
+        bool maximized = false;
+        CMDIChildWnd* active = GetMDIFrame() ? GetMDIFrame()->MDIGetActive(&maximized) : nullptr;
+        if (active == this)
+            active = nullptr;
+        if ((active && maximized) || ((!active || active->GetWindowText().empty()) && TheMapDocHost().m_bOpenMaximized))
+            cmdShow = SW_SHOWMAXIMIZED;
+    }
+    CMDIChildWnd::ActivateFrame(cmdShow);
+}
+
+void CChildFrame::OnSize(unsigned type, int cx, int cy)
+{
+    CMDIChildWnd::OnSize(type, cx, cy);
+    if (type == SIZE_MAXIMIZED)
+        TheMapDocHost().m_bOpenMaximized = true;
+    else if (type == SIZE_RESTORED || type == SIZE_MINIMIZED)
+        TheMapDocHost().m_bOpenMaximized = false;
+}
