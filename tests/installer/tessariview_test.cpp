@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QLineEdit>
 #include <QWidget>
 #include <algorithm>
@@ -328,6 +329,28 @@ TEST_F(ViewTest, PaintShowsThePictureGreysTheRestAndDrawsTheBand)
     // A paint after the band went away is the first paint again.
     view_->OnRButtonDown(0, {0, 0});
     EXPECT_EQ(w->grab().toImage(), image);
+}
+
+// What a partial repaint draws joins the rest of the window as a full paint would draw it.
+TEST_F(ViewTest, APartialRepaintMatchesAFullPaint)
+{
+    Start();
+    view_->ScrollToPosition({13, 7});
+    view_->OnLButtonDown(MK_LBUTTON, Client(PixelOf(kWest + 20000, kNorth - 10000)));
+    CRect client;
+    view_->GetClientRect(&client);
+    const auto paint = [&](QImage& image, const CRect& clip) {
+        QPainter painter(&image);
+        painter.setClipRect(QRect(clip.left, clip.top, clip.Width(), clip.Height()));
+        view_->PaintWidget(painter, clip);
+    };
+    QImage full(client.Width(), client.Height(), QImage::Format_RGB32);
+    full.fill(Qt::white);
+    paint(full, client);
+    QImage parts = full.copy();
+    for (const CRect& r : {CRect{3, 5, 50, 41}, CRect{101, 99, 180, 230}, CRect{0, 0, 7, 300}})
+        paint(parts, r);
+    EXPECT_EQ(parts, full);
 }
 
 TEST_F(ViewTest, InstallByRangeWritesTheTypedRangeUnderTheTypedBaseName)
