@@ -201,7 +201,7 @@ bool CGpsDriverDlg::OnInitDialog()
         const QRect area = screen->availableGeometry();
         w->move(area.right() + 1 - width_, area.bottom() + 1 - fullHeight_);
     }
-    w->installEventFilter(new StateWatch(
+    auto* watch = new StateWatch(
         [this, alive = Track()] {
             if (alive.Alive())
                 PostCall([this, alive] {
@@ -212,7 +212,9 @@ bool CGpsDriverDlg::OnInitDialog()
         [this, alive = Track()] {
             if (alive.Alive() && inTray_)
                 RemoveTrayIcon();
-        }));
+        });
+    watch->setParent(w);
+    w->installEventFilter(watch);
 
     server_.Start();
     SetTimer(kPollTimer, 250);
