@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <chrono>
 #include <filesystem>
 #include <memory>

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "mapdoc/objectlist.h"
+#include "platform/bitmap.h"
 #include "platform/geometry.h"
 #include "platform/view.h"
 
@@ -118,6 +119,7 @@ public:
     int m_nMaxLevel = 8;
     int m_nMinLevel = 0;
     int m_nWheelDelta = 0;  // wheel units not yet turned into a level step
+    CBitmap m_offscreen;    // the off-screen bitmap of the last paint
 
 protected:
     void OnPaint(CDC& dc) override;

@@ -55,12 +55,14 @@ void CPlennaProView::OnDraw(CDC* pDC)
     const bool raster = doc->GetMapKind() == kMapKindRaster;
 
     CDC memDC;
-    CBitmap bitmap;
+    CBitmap& bitmap = m_offscreen;
     CBitmap* oldBitmap = nullptr;
     CDC* dc = pDC;
     const bool direct = pDC->IsPrinting() || (raster && m_nLevel < 4);
+    // The bitmap is kept between paints of the same size.
     if (!direct && !clip.IsRectEmpty() && memDC.CreateCompatibleDC(pDC) &&
-        bitmap.CreateCompatibleBitmap(pDC, clip.Width(), clip.Height())) {
+        ((bitmap.IsCreated() && bitmap.GetBitmapDimension() == CSize{clip.Width(), clip.Height()}) ||
+         bitmap.CreateCompatibleBitmap(pDC, clip.Width(), clip.Height()))) {
         oldBitmap = memDC.SelectObject(&bitmap);
         memDC.SetViewportOrg(-clip.left, -clip.top);
         // Patterns stay fixed to the map while it scrolls.

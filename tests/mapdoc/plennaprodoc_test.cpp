@@ -2,11 +2,13 @@
 // state, its object lists and the redefinition from two points.
 #include <gtest/gtest.h>
 
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QStringList>
 #include <filesystem>
 
 #include "mapdoc/drawobj.h"
+#include "mapdoc/hints.h"
 #include "mapdoc/mapobjects.h"
 #include "platform/compoundfile.h"
 #include "platform/cp932.h"
@@ -384,6 +386,123 @@ TEST_F(MapDocumentTest, ObjectListsHitAndForgetObjects)
     theCustomInfoModified = false;
 }
 
+// A raster map window 200 x 150 at level 3 (the picture centred in it).
+class RasterViewTest : public MapDocumentTest {
+protected:
+    void SetUp() override
+    {
+        Write(File("pics/map.bmp"), Picture());
+        WriteRasterDocument(File("docs/tokyo.rxf"), File("pics/map.bmp"));
+        doc = host.Open(File("docs/tokyo.rxf"));
+        ASSERT_NE(doc, nullptr);
+        view = Host::ViewOf(doc);
+        Host::SizeView(view, 200, 150);
+        host.frame->SetActiveView(view);
+        view->ClampCenter();
+    }
+    // The map rectangle of picture pixels [x0, x1) x [y0, y1).
+    static CRect PixelsToGeo(int x0, int y0, int x1, int y1)
+    {
+        const int perX = (kGeo.right - kGeo.left) / kPicW;
+        const int perY = (kGeo.top - kGeo.bottom) / kPicH;
+        return {kGeo.left + x0 * perX, kGeo.top - y0 * perY, kGeo.left + x1 * perX, kGeo.top - y1 * perY};
+    }
+
+    CPlennaProDoc* doc = nullptr;
+    ProbeView* view = nullptr;
+};
+
+TEST_F(RasterViewTest, LinkFramesMaskTheMapInsideTheirEdge)
+{
+    const QImage plain = Host::FreshPaint(view);
+    host.settings.m_bShowLinkFrame = true;
+    doc->m_geoInfo.AddLink(File("pics/other.rxf"), PixelsToGeo(10, 10, 30, 30));
+    // A link that holds the whole window is not framed.
+    doc->m_geoInfo.AddLink(File("pics/all.rxf"), CRect{kGeo.left - 3600000, kGeo.top + 3600000,
+                                                       kGeo.right + 3600000, kGeo.bottom - 3600000});
+    const QImage framed = Host::FreshPaint(view);
+    const CRect r = view->MapToClientRect(doc->m_geoInfo.m_linkRects[0]);
+    ASSERT_GT(r.Width(), 18);
+    ASSERT_GT(r.Height(), 18);
+    const QRgb mask = qRgb(128, 128, 255);
+    const int midY = (r.top + r.bottom) / 2;
+    const int midX = (r.left + r.right) / 2;
+    // PS_INSIDEFRAME: the 8-pixel pen lies inside the rectangle.
+    for (CPoint band : {CPoint{r.left, midY}, CPoint{r.left + 7, midY}, CPoint{r.right - 1, midY},
+                        CPoint{r.right - 8, midY}, CPoint{midX, r.top}, CPoint{midX, r.bottom - 1}})
+        EXPECT_EQ(framed.pixel(band.x, band.y), plain.pixel(band.x, band.y) & mask) << band.x << "," << band.y;
+    for (CPoint clear : {CPoint{midX, midY}, CPoint{r.left - 1, midY}, CPoint{r.right, midY},
+                         CPoint{r.left + 8, midY}, CPoint{midX, r.bottom}})
+        EXPECT_EQ(framed.pixel(clear.x, clear.y), plain.pixel(clear.x, clear.y)) << clear.x << "," << clear.y;
+    EXPECT_EQ(framed.pixel(2, 2), plain.pixel(2, 2)) << "the margin is not framed";
+}
+
+TEST_F(RasterViewTest, UpdateHints)
+{
+    auto* a = new CDrawObj(PixelsToGeo(1, 1, 5, 5));
+    auto* b = new CDrawObj(PixelsToGeo(6, 6, 9, 9));
+    view->m_selection.AddTail(a);
+    view->m_selection.AddTail(b);
+
+    // 3: deleted objects leave the selection, unless the list is the selection itself.
+    CObjectList deleted;
+    deleted.AddTail(a);
+    view->OnUpdate(nullptr, kHintDeleted, &deleted);
+    EXPECT_FALSE(view->IsSelected(a));
+    EXPECT_TRUE(view->IsSelected(b));
+    view->OnUpdate(nullptr, kHintDeleted, &view->m_selection);
+    EXPECT_TRUE(view->IsSelected(b));
+    // 9: the selection is dropped.
+    view->OnUpdate(nullptr, kHintDropSelection, nullptr);
+    EXPECT_TRUE(view->m_selection.IsEmpty());
+
+    // 5 and 8 centre without clamping; 6 resets the anchor.
+    view->m_ptAnchor = {5, 5};
+    doc->m_ptCenterRequest = {kGeo.left, kGeo.top};
+    view->OnUpdate(nullptr, kHintCenterRequest, nullptr);
+    EXPECT_EQ(view->m_ptCenter, (CPoint{0, 0}));
+    EXPECT_EQ(view->m_ptAnchor, (CPoint{-1, -1}));
+    CHintPoint point(doc->m_geoInfo.PixelToGeo(48, 24));
+    view->OnUpdate(nullptr, kHintCenterOn, &point);
+    EXPECT_EQ(view->m_ptCenter, doc->GeoToMapPixel(point.m_point)) << "at 1/1, not clamped";
+    EXPECT_NEAR(view->m_ptCenter.x, 48, 1);
+    view->m_ptAnchor = {5, 5};
+    view->OnUpdate(nullptr, kHintResetAnchor, nullptr);
+    EXPECT_EQ(view->m_ptAnchor, (CPoint{-1, -1}));
+
+    // 7: the map reloaded: default level, the centre in the middle of the extent.
+    view->SetLevel(6);
+    view->OnUpdate(nullptr, kHintMapLoaded, nullptr);
+    EXPECT_EQ(view->m_nLevel, 3);
+    EXPECT_EQ(view->m_rectExtent, (CRect{0, 0, kPicW, kPicH}));
+    EXPECT_EQ(view->m_ptCenter, (CPoint{kPicW / 2, kPicH / 2}));
+    a->Remove();
+    b->Remove();
+}
+
+TEST_F(RasterViewTest, ActivationRebuildsTheLevelText)
+{
+    // A picture without a geographic rectangle shows its zoom in percent.
+    doc->m_geoInfo.m_rectGeo = {};
+    view->SetLevel(5);
+    EXPECT_EQ(host.Pane(1), CP932("ﾚﾍﾞﾙ6:200%"));
+    host.frame->SetActiveView(nullptr);
+    host.frame->SetActiveView(view);
+    EXPECT_EQ(host.Pane(1), CP932("ﾚﾍﾞﾙ6:200%"));
+    EXPECT_EQ(theActiveDocument, doc);
+
+    doc->m_geoInfo.m_nKind = kMapKindUndefined;
+    host.frame->SetActiveView(nullptr);
+    host.frame->SetActiveView(view);
+    EXPECT_EQ(host.Pane(1), CP932("不明"));
+    doc->m_geoInfo.m_nKind = kMapKindRaster;
+    doc->m_rasterImage.Clear();
+    view->m_nLevel = 0;
+    host.frame->SetActiveView(nullptr);
+    host.frame->SetActiveView(view);
+    EXPECT_EQ(host.Pane(1), CP932("ﾚﾍﾞﾙ1:12%")) << "an unloaded picture: its level's zoom";
+}
+
 TEST(MapDocumentKinds, SplitJpegKindCountsAsNoMap)
 {
     CPlennaProDoc doc;
@@ -419,6 +538,42 @@ TEST(MapRedefinition, TwoPointsGiveTheEdgesIn64Bits)
         EXPECT_FALSE(RectFromTwoPoints(c.p, c.q, pixels, &untouched)) << c.name;
         EXPECT_EQ(untouched, (CRect{1, 2, 3, 4})) << c.name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MapDocumentTest, ChildFramesRememberWhetherTheyWereMaximised)
+{
+    Write(File("pics/map.bmp"), Picture());
+    for (const char* name : {"docs/a.rxf", "docs/b.rxf", "docs/c.rxf"})
+        WriteRasterDocument(File(name), File("pics/map.bmp"));
+    auto childOf = [](CDocument* doc) { return static_cast<CMDIChildWnd*>(doc->Views().at(0)->GetParentFrame()); };
+
+    CPlennaProDoc* a = host.Open(File("docs/a.rxf"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_FALSE(childOf(a)->SubWindow()->isMaximized());
+    childOf(a)->MDIMaximize();
+    QApplication::processEvents();
+    EXPECT_TRUE(host.settings.m_bOpenMaximized);
+    CPlennaProDoc* b = host.Open(File("docs/b.rxf"));
+    ASSERT_NE(b, nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(childOf(b)->SubWindow()->isMaximized()) << "the active child is maximised";
+
+    // With no child open the remembered flag decides.
+    host.app.CloseAllDocuments(false);
+    RunPostedCalls();
+    ASSERT_TRUE(host.app.Documents().empty());
+    host.settings.m_bOpenMaximized = true;
+    CPlennaProDoc* c = host.Open(File("docs/c.rxf"));
+    ASSERT_NE(c, nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(childOf(c)->SubWindow()->isMaximized());
+    childOf(c)->MDIRestore();
+    QApplication::processEvents();
+    EXPECT_FALSE(host.settings.m_bOpenMaximized);
 }
 
 }  // namespace
