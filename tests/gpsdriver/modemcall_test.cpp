@@ -195,12 +195,13 @@ TEST_F(ModemCall, MemoryReceiveHangsUpAfterTheDumpOrTheSeventhRecord)
         {"dump, then an ordinary record ends it", 6, 3, 2, 10},
         {"seven ordinary records without a dump", 9, 0, 0, 7},
     };
+    // One call after the other on the same open line: each call counts its
+    // own ordinary records.
+    link.recvMode = 1;
     for (const MemoryCase& c : cases) {
         SCOPED_TRACE(c.name);
         texts.records = 0;
         texts.status.clear();
-        ASSERT_EQ(link.Open(&texts, 1, 38400, 5), 1);
-        link.recvMode = 1;
         std::vector<std::string> lines;
         int second = 0;
         for (int i = 0; i < c.ordinaryBefore; ++i)
