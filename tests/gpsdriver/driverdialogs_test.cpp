@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
+#include "gpsdriver/ui/drivericons.h"
 #include "gpsdriver/ui/gpsdriverdlg.h"
 #include "gpsdriver/ui/mobilelistdlg.h"
 #include "gpsdriver/ui/modemsetdlg.h"
@@ -112,3 +113,10 @@ TEST_F(ListWindowFiles, TrackLogByTheChosenName)
 }
 
 }  // namespace
+
+TEST(DriverIcons, EveryIconIsThere)
+{
+    for (int id : {kIconApp, kIconTray, kIconInvalid, kIconFix, kIconWaiting, kIconLost})
+        EXPECT_FALSE(DriverIcon(id).pixmap(32, 32).isNull()) << id;
+    EXPECT_TRUE(DriverIcon(1).pixmap(32, 32).isNull());
+}
