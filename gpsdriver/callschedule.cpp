@@ -133,6 +133,12 @@ void CCallScheduler::Tick(int minute, int nowMinuteOfDay, CGpsPort& port, CMobil
         port.callState = CGpsPort::kIdle;
     }
     CMobile* due = DueUnit(list, nowMinuteOfDay);
+    // A time that the look-ahead gave a unit whose number cannot be dialled
+    // is dropped, so it does not hold up the units due after it.
+    while (due && !IsDialableNumber(due->phone)) {
+        due->nextCallTime = kNone;
+        due = DueUnit(list, nowMinuteOfDay);
+    }
     if (!due)
         return;
     port.callState = CGpsPort::kIdle;

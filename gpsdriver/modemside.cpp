@@ -67,9 +67,17 @@ void CModemSide::OnResultLine(CGpsPort& port, const std::string& line)
         port.callState = CGpsPort::kConnected;
         return;
     }
-    for (const char* code : kEnds)
-        if (StartsWith(line, code))
-            return Failed(port, code);
+    for (const char* code : kEnds) {
+        if (!StartsWith(line, code))
+            continue;
+        // The line dropped by our own hang-up of a connected call (by DTR):
+        // the call is complete, not failed, so it is not dialled again.
+        const bool ownHangUp = (port.callFlags & CGpsPort::kHangUpPending) && port.callState == CGpsPort::kConnected;
+        Failed(port, code);
+        if (ownHangUp)
+            port.callState = CGpsPort::kCompleted;
+        return;
+    }
     if (StartsWith(line, "OK")) {
         if (port.callFlags & CGpsPort::kHangUpPending) {
             port.ShowStatus(CP932("切断終了"));

@@ -3,6 +3,8 @@
 #include "mapdoc/mapdochost.h"
 #include "platform/mdiframewnd.h"
 
+#include <QMdiSubWindow>
+
 void CChildFrame::ActivateFrame(int cmdShow)
 {
     if (cmdShow == -1) {
@@ -19,6 +21,9 @@ void CChildFrame::ActivateFrame(int cmdShow)
 void CChildFrame::OnSize(unsigned type, int cx, int cy)
 {
     CMDIChildWnd::OnSize(type, cx, cy);
+    // The sub-window, not the frame inside it, is what is maximised or minimised.
+    if (const QMdiSubWindow* sub = SubWindow())
+        type = sub->isMinimized() ? SIZE_MINIMIZED : sub->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
     if (type == SIZE_MAXIMIZED)
         TheMapDocHost().m_bOpenMaximized = true;
     else if (type == SIZE_RESTORED || type == SIZE_MINIMIZED)

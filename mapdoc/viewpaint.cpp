@@ -65,8 +65,10 @@ void CPlennaProView::OnDraw(CDC* pDC)
          bitmap.CreateCompatibleBitmap(pDC, clip.Width(), clip.Height()))) {
         oldBitmap = memDC.SelectObject(&bitmap);
         memDC.SetViewportOrg(-clip.left, -clip.top);
-        // Patterns stay fixed to the map while it scrolls.
-        memDC.SetBrushOrg((m_ptCenter.x - cc.x + clip.left) % 8, (m_ptCenter.y - cc.y + clip.top) % 8);
+        // Patterns stay fixed to the map while it scrolls: the pattern's
+        // pixel (0, 0) goes where the display position is a multiple of 8.
+        auto phase = [](int v) { return ((v % 8) + 8) % 8; };
+        memDC.SetBrushOrg(phase(-(m_ptCenter.x - cc.x + clip.left)), phase(-(m_ptCenter.y - cc.y + clip.top)));
         memDC.IntersectClipRect(clip);
         memDC.FillSolidRect(clip, TheStyleTable().Entry(0).color);
         dc = &memDC;

@@ -131,7 +131,7 @@ void CGpsDriverDlg::CreateControls()
     auto button = [this, w](unsigned id, const char* utf8, int x, int y) {
         auto* b = new QPushButton(QString::fromUtf8(utf8), w);
         b->setAutoDefault(false);
-        b->setGeometry(x, y, 84, 24);
+        b->setGeometry(x, y, 78, 24);
         AddControl(id, b);
         return b;
     };
@@ -148,24 +148,26 @@ void CGpsDriverDlg::CreateControls()
     auto* statusIcon = new QLabel(w);
     statusIcon->setGeometry(250, 59, 24, 24);
     AddControl(IDC_STATUSICON, statusIcon);
-    button(IDC_LIST, "ﾘｽﾄ(&L)", 288, 6);
-    button(IDC_SETTINGS, "設定(&C)", 288, 60);
+    button(IDC_LIST, "ﾘｽﾄ(&L)", 294, 6);
+    button(IDC_SETTINGS, "設定(&C)", 294, 60);
     auto* separator = new QFrame(w);
     separator->setFrameShape(QFrame::HLine);
     separator->setFrameShadow(QFrame::Sunken);
     separator->setGeometry(8, 92, 364, 4);
     AddControl(IDC_SEPARATOR, separator);
-    label("機種(&M)", 8, 103, 60);
+    QLabel* modelLabel = label("機種(&M)", 8, 103, 62);
     auto* model = new QComboBox(w);
+    modelLabel->setBuddy(model);
     model->setGeometry(70, 100, 170, 24);
     AddControl(IDC_MODEL, model);
-    label("接続先(&P)", 8, 133, 60);
+    QLabel* portLabel = label("接続先(&P)", 8, 133, 62);
     auto* port = new QComboBox(w);
+    portLabel->setBuddy(port);
     port->setGeometry(70, 130, 170, 24);
     AddControl(IDC_PORT, port);
     button(IDC_MESSAGE, "ﾒｯｾｰｼﾞ(&S)", 250, 100);
     button(IDC_MODEM, "ﾓﾃﾞﾑ(&M)", 250, 130);
-    label("V1.4.4.7", 340, 133, 50);
+    label("V1.4.4.7", 332, 133, 52);
 
     // The system menu's About item, on the window's own menu.
     auto* about = new QAction(Cp932ToQString(CP932("ﾊﾞｰｼﾞｮﾝ情報(Sabrel) (&A)...")), w);
@@ -201,7 +203,7 @@ bool CGpsDriverDlg::OnInitDialog()
         const QRect area = screen->availableGeometry();
         w->move(area.right() + 1 - width_, area.bottom() + 1 - fullHeight_);
     }
-    w->installEventFilter(new StateWatch(
+    auto* watch = new StateWatch(
         [this, alive = Track()] {
             if (alive.Alive())
                 PostCall([this, alive] {
@@ -212,7 +214,9 @@ bool CGpsDriverDlg::OnInitDialog()
         [this, alive = Track()] {
             if (alive.Alive() && inTray_)
                 RemoveTrayIcon();
-        }));
+        });
+    watch->setParent(w);
+    w->installEventFilter(watch);
 
     server_.Start();
     SetTimer(kPollTimer, 250);

@@ -5,6 +5,7 @@
 
 #include "gpsdriver/callschedule.h"
 #include "gpsdriver/gpsport.h"
+#include "gpsdriver/modemside.h"
 #include "platform/commportfake.h"
 
 namespace {
@@ -171,6 +172,27 @@ TEST(CallSchedule, RefusedDialStaysDueAndRemovedCalleeIsForgotten)
     EXPECT_EQ(list[0]->nextCallTime, 600);
     scheduler.UnitRemoving(list[0].get());
     EXPECT_EQ(scheduler.callee, nullptr);
+}
+
+TEST(CallSchedule, UndialableDueUnitDoesNotHoldUpTheOthers)
+{
+    CommPortFake fake;
+    CGpsPort port(fake);
+    ASSERT_EQ(port.Open(nullptr, 1, 38400, 3), 1);
+    CMobileList list = MakeList({{"0312345678;ATH"}, {kQ}});
+    list[0]->nextCallTime = 598;  // as the second pass's look-ahead gives it
+    list[1]->nextCallTime = 600;
+    CCallScheduler scheduler;
+    std::vector<std::string> dialled;
+    scheduler.Tick(0, 600, port, list,
+                   [&](CMobile* u) {
+                       dialled.push_back(u->phone);
+                       return CallMobile(port, list, u, 0, false);
+                   },
+                   [](CMobile*) {});
+    EXPECT_EQ(dialled, std::vector<std::string>{kQ});
+    EXPECT_EQ(list[0]->nextCallTime, kNone);
+    EXPECT_EQ(fake.TakeOutput(), std::string("ATDT") + kQ + "\r\n");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "gpsdriver/modemside.h"
 #include "gpsdriver/modemwait.h"
 #include "platform/clock.h"
+#include "platform/commportfake.h"
 #include "platform/cp932.h"
 #include "platform/numbers.h"
 #include "platform/serialport.h"
@@ -36,6 +37,8 @@ public:
     void OnGpsData(int valid, GpsRecord& record) override
     {
         ++records;
+        if (valid && !record.waiting)
+            ++positions;
         if (core_)
             core_->OnGpsData(valid, record);
     }
@@ -48,6 +51,7 @@ public:
     std::vector<std::string> published;
     std::vector<std::string> status;
     int records = 0;
+    int positions = 0;
 
 private:
     CGpsDriverCore*& core_;
@@ -195,12 +199,13 @@ TEST_F(ModemCall, MemoryReceiveHangsUpAfterTheDumpOrTheSeventhRecord)
         {"dump, then an ordinary record ends it", 6, 3, 2, 10},
         {"seven ordinary records without a dump", 9, 0, 0, 7},
     };
+    // One call after the other on the same open line: each call counts its
+    // own ordinary records.
+    link.recvMode = 1;
     for (const MemoryCase& c : cases) {
         SCOPED_TRACE(c.name);
         texts.records = 0;
         texts.status.clear();
-        ASSERT_EQ(link.Open(&texts, 1, 38400, 5), 1);
-        link.recvMode = 1;
         std::vector<std::string> lines;
         int second = 0;
         for (int i = 0; i < c.ordinaryBefore; ++i)
@@ -243,6 +248,57 @@ TEST_F(ModemCall, SilentCallIsHungUpByForceButAnIdleLineIsNot)
     StepFor(125000);
     EXPECT_TRUE(texts.Showed(CP932("強制処理中...")));
     EXPECT_EQ(link.callState, CGpsPort::kFailed);
+}
+
+// Hang-up by DTR on a line that shows DTR: the modem's NO CARRIER after our
+// own hang-up completes the call, and the unit is not dialled again.
+TEST(ModemCallDtr, OwnHangUpByDtrCompletesTheCall)
+{
+    ManualClock clock{kTenAmJst - 1000, 100000};
+    ScopedClock scoped{clock};
+    CommPortFake fake(clock);
+    FakeLine line(fake);
+    ScriptedModem modem(line, clock);
+    CGpsPort link(fake);
+    CModemSide side;
+    link.SetModemSide(&side);
+    link.SetWaiter([&](uint32_t ms) {
+        for (uint32_t t = 0; t < ms; t += 50) {
+            clock.Advance(50);
+            modem.Pump();
+        }
+    });
+    CGpsDriverCore* none = nullptr;
+    Texts texts{none};
+    ASSERT_EQ(link.Open(&texts, 1, 38400, 5), 1);
+    link.offLineMethod = 1;
+    CMobileList list;
+    list.push_back(std::make_unique<CMobile>());
+    list.back()->phone = kPhone;
+    list.back()->nextCallTime = 600;
+    modem.SetCall(kPhone, {"CONNECT", 0, {UnitGga(4)}});
+    CCallScheduler scheduler;
+    int dials = 0;
+    for (int i = 0; i < 4 * 60 * 4; ++i) {
+        clock.Advance(250);
+        modem.Pump();
+        link.Poll();
+        const LocalMinute now = CurrentLocalMinute();
+        scheduler.Tick(now.minute, now.minuteOfDay, link, list,
+                       [&](CMobile* u) {
+                           ++dials;
+                           return CallMobile(link, list, u, 0, false);
+                       },
+                       [](CMobile*) {});
+    }
+    EXPECT_EQ(dials, 1);
+    EXPECT_EQ(texts.positions, 1);
+    EXPECT_TRUE(texts.Showed("NO CARRIER"));
+    EXPECT_EQ(link.callState, CGpsPort::kCompleted);
+    bool dropped = false;
+    for (const CommPortFake::DtrChange& c : fake.DtrChanges())
+        dropped = dropped || !c.on;
+    EXPECT_TRUE(dropped);
 }
 
 TEST_F(ModemCall, CallJustAfterMidnightIsNotMadeBeforeIt)

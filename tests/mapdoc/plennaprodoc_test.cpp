@@ -2,6 +2,7 @@
 // state, its object lists and the redefinition from two points.
 #include <gtest/gtest.h>
 
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QStringList>
 #include <filesystem>
@@ -537,6 +538,42 @@ TEST(MapRedefinition, TwoPointsGiveTheEdgesIn64Bits)
         EXPECT_FALSE(RectFromTwoPoints(c.p, c.q, pixels, &untouched)) << c.name;
         EXPECT_EQ(untouched, (CRect{1, 2, 3, 4})) << c.name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MapDocumentTest, ChildFramesRememberWhetherTheyWereMaximised)
+{
+    Write(File("pics/map.bmp"), Picture());
+    for (const char* name : {"docs/a.rxf", "docs/b.rxf", "docs/c.rxf"})
+        WriteRasterDocument(File(name), File("pics/map.bmp"));
+    auto childOf = [](CDocument* doc) { return static_cast<CMDIChildWnd*>(doc->Views().at(0)->GetParentFrame()); };
+
+    CPlennaProDoc* a = host.Open(File("docs/a.rxf"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_FALSE(childOf(a)->SubWindow()->isMaximized());
+    childOf(a)->MDIMaximize();
+    QApplication::processEvents();
+    EXPECT_TRUE(host.settings.m_bOpenMaximized);
+    CPlennaProDoc* b = host.Open(File("docs/b.rxf"));
+    ASSERT_NE(b, nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(childOf(b)->SubWindow()->isMaximized()) << "the active child is maximised";
+
+    // With no child open the remembered flag decides.
+    host.app.CloseAllDocuments(false);
+    RunPostedCalls();
+    ASSERT_TRUE(host.app.Documents().empty());
+    host.settings.m_bOpenMaximized = true;
+    CPlennaProDoc* c = host.Open(File("docs/c.rxf"));
+    ASSERT_NE(c, nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(childOf(c)->SubWindow()->isMaximized());
+    childOf(c)->MDIRestore();
+    QApplication::processEvents();
+    EXPECT_FALSE(host.settings.m_bOpenMaximized);
 }
 
 }  // namespace
