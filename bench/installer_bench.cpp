@@ -14,7 +14,7 @@
 #include "installer/sourcefile.h"
 #include "installer/sourceindex.h"
 #include "platform/files.h"
-#include "platform/uiservices.h"
+#include "platform/recordinguiservices.h"
 
 namespace {
 
@@ -110,15 +110,6 @@ struct Fixture {
     ~Fixture() { std::filesystem::remove_all(folder); }
 };
 
-// Answers the confirmation with OK and records nothing.
-class QuietUi : public UiServices {
-protected:
-    int ShowMessageBox(const std::string&, const std::string&, unsigned) override { return IDOK; }
-    std::optional<std::string> ShowFileDialog(const FileDialogRequest&) override { return std::nullopt; }
-    void SetWaitCursor(bool) override {}
-    std::unique_ptr<ProgressWindow> CreateProgress(const std::string&) override { return nullptr; }
-};
-
 void PlainCopy(const Fixture& f, std::vector<uint8_t>& buffer)
 {
     const char* ext[3] = {".md", ".md1", ".md2"};
@@ -140,7 +131,7 @@ void PlainCopy(const Fixture& f, std::vector<uint8_t>& buffer)
 void BM_Installer_CutOutOverPlainCopy(benchmark::State& state)
 {
     const Fixture f;
-    QuietUi ui;
+    RecordingUiServices ui;  // the confirmation takes its default, OK
     ScopedUiServices scoped(ui);
     CSourceIndex source;
     source.ReadIndex(f.index);

@@ -1,12 +1,10 @@
 #include <QApplication>
-#include <QMainWindow>
+
+#include "gpsdriver/ui/gpsdriverapp.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Sabrel"));
-    window.resize(800, 600);
-    window.show();
-    return app.exec();
+    QApplication qapp(argc, argv);
+    CGpsDriverApp app;
+    return app.Run();
 }

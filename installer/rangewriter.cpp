@@ -145,9 +145,10 @@ InstallResult CRangeWriter::InstallRange(const std::string& folder, const std::s
         progress->SetRange(static_cast<int>(cells.size()));
         progress->SetPos(0);
         progress->SetFileText(Utf8ToCp932(path));
-        AtomicFile out(path);
-        if (!out.Open())
+        AtomicFile file(path);
+        if (!file.Open())
             return fail("ﾌｧｲﾙを作成出来ません", {}, InstallResult::CannotCreateMesh);
+        BufferedOutput out(file, kCopyBufferSize);
         // A level whose source file did not open is written empty.
         const CSourceFile& source = source_.MeshFile(level);
         uint32_t offset = 0;
@@ -177,7 +178,7 @@ InstallResult CRangeWriter::InstallRange(const std::string& folder, const std::s
                 offset += runSizes[run];
             }
         }
-        if (!out.Commit())
+        if (!out.Flush() || !file.Commit())
             return fail("ﾌｧｲﾙに書き込めません", path, InstallResult::WriteFailed);
     }
 

@@ -14,7 +14,7 @@ int32_t LengthAt(const uint8_t* p)
                                 (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
 }
 
-bool WriteZeros(AtomicFile& out, uint64_t count)
+bool WriteZeros(BufferedOutput& out, uint64_t count)
 {
     static const uint8_t zeros[4096] = {};
     while (count > 0) {
@@ -28,7 +28,27 @@ bool WriteZeros(AtomicFile& out, uint64_t count)
 
 }  // namespace
 
-RunCopyResult CopyRun(const CSourceFile& source, uint32_t offset, uint32_t size, AtomicFile& out,
+bool BufferedOutput::Write(const void* data, size_t length)
+{
+    if (buffer_.size() + length > buffer_.capacity() && !Flush())
+        return false;
+    if (length >= buffer_.capacity())
+        return file_.Write(data, length);
+    const auto* p = static_cast<const uint8_t*>(data);
+    buffer_.insert(buffer_.end(), p, p + length);
+    return true;
+}
+
+bool BufferedOutput::Flush()
+{
+    if (buffer_.empty())
+        return true;
+    const bool ok = file_.Write(buffer_.data(), buffer_.size());
+    buffer_.clear();
+    return ok;
+}
+
+RunCopyResult CopyRun(const CSourceFile& source, uint32_t offset, uint32_t size, BufferedOutput& out,
                       std::vector<uint8_t>& buffer)
 {
     // Positions are relative to the run's start.

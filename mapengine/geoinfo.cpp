@@ -247,8 +247,12 @@ void GeoInfo::Serialize(CArchive& ar)
     CRect geo;
     std::string path;
     ar >> kind >> description >> pixel >> geo >> path;
+    // The object array is stored but never filled. Objects in it would be
+    // owned here while back-references can share them with other owners, so
+    // a file that fills it is refused before anything is created.
+    if (ar.ReadCount() != 0)
+        throw CArchiveException(CArchiveException::generic);
     DeleteObjects();
-    m_objects.Serialize(ar);
     uint32_t linkCount = 0;
     ar >> linkCount;
     CStringArray names;

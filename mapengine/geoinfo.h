@@ -68,7 +68,7 @@ public:
     CRect m_rectPixel;             // (0, 0, width-1, height-1)
     CRect m_rectGeo;               // west, north, east, south
     std::string m_strPath;         // native path
-    CObArray m_objects;  // owns what loading put there
+    CObArray m_objects;  // stored empty; a file that fills it is refused
     int m_nLinkCount = 0;
     CStringArray m_linkNames;      // native paths
     std::vector<CRect> m_linkRects;

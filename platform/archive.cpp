@@ -352,6 +352,10 @@ CObject* CArchive::ReadObject(const CRuntimeClass* requested)
         CObject* object = loadArray_[objectTag].object;
         if (object && requested && !object->IsKindOf(requested))
             Throw(CArchiveException::badClass);
+        // A reference to an object still being read would make it part of
+        // itself: whatever owns its parts would free it twice.
+        if (loadArray_[objectTag].reading)
+            Throw(CArchiveException::badIndex);
         return object;
     }
 
@@ -360,11 +364,12 @@ CObject* CArchive::ReadObject(const CRuntimeClass* requested)
         Throw(CArchiveException::badClass);
     NextIndex();
     size_t slot = loadArray_.size();
-    loadArray_.push_back({nullptr, object.get()});
+    loadArray_.push_back({nullptr, object.get(), true});
     unsigned savedSchema = objectSchema_;
     objectSchema_ = schema;
     try {
         object->Serialize(*this);
+        loadArray_[slot].reading = false;
     } catch (...) {
         // The half-read object goes with what it owns; the archive is finished.
         loadArray_[slot].object = nullptr;

@@ -125,6 +125,7 @@ private:
     struct Loaded {
         const CRuntimeClass* runtimeClass = nullptr;  // set for a class entry
         CObject* object = nullptr;                    // set for an object entry
+        bool reading = false;                         // its Serialize has not returned yet
     };
 
     bool loading_;

@@ -15,11 +15,20 @@ harnesses=("$@")
 if [ ${#harnesses[@]} -eq 0 ]; then
   for h in build-fuzz/fuzz/*_fuzz; do harnesses+=("$(basename "$h")"); done
 fi
+failed=()
+mkdir -p build-fuzz/artifacts
 for h in "${harnesses[@]}"; do
   corpus=build-fuzz/corpus/$h
   mkdir -p "$corpus"
   seeds=tests/fuzz/seeds/$h
   [ -d "$seeds" ] || seeds=
   echo "== $h for ${seconds}s"
-  build-fuzz/fuzz/$h -max_total_time="$seconds" -rss_limit_mb=4096 -print_final_stats=1 "$corpus" $seeds
+  if ! build-fuzz/fuzz/$h -max_total_time="$seconds" -rss_limit_mb=4096 -print_final_stats=1 \
+         -artifact_prefix=build-fuzz/artifacts/$h- "$corpus" $seeds; then
+    failed+=("$h")
+  fi
 done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "Failed: ${failed[*]} (inputs in build-fuzz/artifacts)"
+  exit 1
+fi

@@ -22,6 +22,8 @@ void CMainFrame::BuildMenus()
     AddMenuSeparator(file);
     AddMenuItem(file, ID_INSTALL_BY_RANGE, CP932("範囲を指定してインストール(&R)"));
     AddMenuSeparator(file);
+    AddMenuItem(file, ID_FILE_MRU_FILE1, CP932("最近使ったﾌｧｲﾙ"));
+    AddMenuSeparator(file);
     AddMenuItem(file, ID_APP_EXIT, CP932("ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)"));
     QMenu* help = AddMenu(CP932("ﾍﾙﾌﾟ(&H)"));
     AddMenuItem(help, ID_APP_ABOUT, CP932("ﾊﾞｰｼﾞｮﾝ情報(Tessari) (&A)..."));

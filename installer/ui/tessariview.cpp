@@ -110,7 +110,9 @@ void CTessariView::OnDraw(CDC* pDC)
     CBrush hatch(HS_FDIAGONAL, RGB(128, 128, 128));
     CBrush* oldBrush = pDC->SelectObject(&hatch);
     CGdiObject* oldPen = pDC->SelectStockObject(NULL_PEN);
-    const CPoint oldOrg = pDC->SetBrushOrg(clip.left % 8, clip.top % 8);
+    // The hatch is anchored to the overview, so a partial repaint meets the rest without a seam.
+    const CPoint scroll = GetScrollPosition();
+    const CPoint oldOrg = pDC->SetBrushOrg(((-scroll.x) % 8 + 8) % 8, ((-scroll.y) % 8 + 8) % 8);
     const int oldMode = pDC->SetBkMode(TRANSPARENT);
     pDC->Rectangle(0, 0, w, e.top + 1);
     pDC->Rectangle(0, e.top, e.left, e.bottom + 1);

@@ -65,7 +65,6 @@ private:
     void ScrollBy(int dx, int dy);
 
     CRect indexExtent_;
-    std::string unused_;
     int divisor_ = 4;
     CPoint anchor_;
     bool dragging_ = false;

@@ -110,6 +110,24 @@ TEST_F(DialogsTest, RangeDialogSplitsAndJoinsTheEdges)
     EXPECT_EQ(ui_.messages.size(), 1u);
 }
 
+TEST_F(DialogsTest, RangeDialogBrowsesInTheProgramsMapFolder)
+{
+    TempFolder program;
+    std::filesystem::create_directories(program.File("MAP"));
+    ScopedEnv env("PLENNA_PROGRAM_DIR", program.Path());
+    ui_.AnswerFileDialog("/media/maps/関東.RXF");
+    CCutRangeDlg dlg(CRect{});
+    PostCall([&] {
+        dlg.OnCommand(IDC_BROWSE);
+        EXPECT_EQ(Cp932ToUtf8(dlg.GetDlgItemText(IDC_DEFINITION_NAME)), "/media/maps/関東.RXF");
+        dlg.OnCancel();
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    ASSERT_EQ(ui_.fileDialogs.size(), 1u);
+    EXPECT_EQ(ui_.fileDialogs[0].initialName, program.File("MAP/ﾍﾞｸﾄﾙ.RXF"));
+    EXPECT_EQ(ui_.fileDialogs[0].flags, OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_LONGNAMES);
+}
+
 TEST_F(DialogsTest, ProgressDialogStopOnlyAsksToAbort)
 {
     CInstallProgressDlg dlg(nullptr);

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QLineEdit>
 #include <QWidget>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -15,6 +18,7 @@
 #include "installer/ui/mainframe.h"
 #include "installer/ui/tessariapp.h"
 #include "platform/clock.h"
+#include "platform/commandids.h"
 #include "platform/cmdui.h"
 #include "platform/cp932.h"
 #include "platform/dialogbar.h"
@@ -123,6 +127,43 @@ TEST_F(ViewTest, StartsAtAQuarterWithTheSourceSetsExtent)
     EXPECT_EQ(check.m_nCheck, 1);
 }
 
+TEST_F(ViewTest, MenusKeysAndStatusPanes)
+{
+    Start();
+    const struct {
+        unsigned id;
+        const char* text;
+    } items[] = {{ID_INSTALL, "インストール(&I)"},
+                 {ID_VIEW_100, "100%表示(L)"},
+                 {ID_VIEW_50, "50%表示(M)"},
+                 {ID_VIEW_25, "25%表示(S)"},
+                 {ID_INSTALL_BY_RANGE, "範囲を指定してインストール(&R)"},
+                 {ID_APP_EXIT, "ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)"},
+                 {ID_APP_ABOUT, "ﾊﾞｰｼﾞｮﾝ情報(Tessari) (&A)..."}};
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.id);
+        QAction* action = frame_->FindMenuItem(item.id);
+        ASSERT_TRUE(action);
+        EXPECT_EQ(action->text().remove(QLatin1Char('&')), QString::fromUtf8(item.text).remove(QLatin1Char('&')));
+    }
+    std::vector<std::pair<int, unsigned>> keys;
+    for (QAction* a : frame_->Accelerators())
+        keys.push_back({a->shortcut()[0].toCombined(), a->data().toUInt()});
+    for (auto [key, id] : std::vector<std::pair<int, unsigned>>{{Qt::Key_PageDown, ID_ZOOM_IN},
+                                                                 {Qt::Key_PageUp, ID_ZOOM_OUT},
+                                                                 {Qt::Key_Right, ID_SCROLL_RIGHT},
+                                                                 {Qt::Key_Left, ID_SCROLL_LEFT},
+                                                                 {Qt::Key_Up, ID_SCROLL_UP},
+                                                                 {Qt::Key_Down, ID_SCROLL_DOWN}})
+        EXPECT_NE(std::find(keys.begin(), keys.end(), std::make_pair(key, id)), keys.end()) << key;
+    CStatusBar* bar = frame_->StatusBar();
+    ASSERT_EQ(bar->GetCount(), 6);
+    EXPECT_EQ(bar->GetItemID(1), ID_INDICATOR_SIZE);
+    // PageDown zooms in through the frame's routing.
+    EXPECT_TRUE(frame_->OnCommand(ID_ZOOM_IN));
+    EXPECT_EQ(view_->Divisor(), 2);
+}
+
 TEST_F(ViewTest, WithoutAPictureTheFixedSizeIsUsed)
 {
     Start(false);
@@ -172,6 +213,19 @@ TEST_F(ViewTest, ASelectionOutsideTheSetNeedsNothingAndIsDropped)
     EXPECT_EQ(Pane(1), "必要なサイズ=0B");
     EXPECT_FALSE(view_->HasSelection());
     EXPECT_FALSE(view_->Band().IsRectEmpty()) << "the band stays drawn";
+    EXPECT_FALSE(InstallEnabled());
+}
+
+TEST_F(ViewTest, AnIndexOnlyTheDriveProbeKnowsGivesNothingToSelect)
+{
+    for (const char* ext : {".mix", ".md", ".md1", ".md2"})
+        std::filesystem::rename(cd_.File(std::string("関東") + ext), cd_.File(std::string("Plenna3") + ext));
+    Start();
+    EXPECT_EQ(view_->IndexExtent(), CRect{});
+    const CPoint p = PixelOf(kWest + 20000, kNorth - 10000);
+    view_->OnLButtonDown(MK_LBUTTON, Client(p));
+    view_->OnLButtonUp(0, Client(p));
+    EXPECT_EQ(Pane(1), "必要なサイズ=0B");
     EXPECT_FALSE(InstallEnabled());
 }
 
@@ -275,6 +329,28 @@ TEST_F(ViewTest, PaintShowsThePictureGreysTheRestAndDrawsTheBand)
     // A paint after the band went away is the first paint again.
     view_->OnRButtonDown(0, {0, 0});
     EXPECT_EQ(w->grab().toImage(), image);
+}
+
+// What a partial repaint draws joins the rest of the window as a full paint would draw it.
+TEST_F(ViewTest, APartialRepaintMatchesAFullPaint)
+{
+    Start();
+    view_->ScrollToPosition({13, 7});
+    view_->OnLButtonDown(MK_LBUTTON, Client(PixelOf(kWest + 20000, kNorth - 10000)));
+    CRect client;
+    view_->GetClientRect(&client);
+    const auto paint = [&](QImage& image, const CRect& clip) {
+        QPainter painter(&image);
+        painter.setClipRect(QRect(clip.left, clip.top, clip.Width(), clip.Height()));
+        view_->PaintWidget(painter, clip);
+    };
+    QImage full(client.Width(), client.Height(), QImage::Format_RGB32);
+    full.fill(Qt::white);
+    paint(full, client);
+    QImage parts = full.copy();
+    for (const CRect& r : {CRect{3, 5, 50, 41}, CRect{101, 99, 180, 230}, CRect{0, 0, 7, 300}})
+        paint(parts, r);
+    EXPECT_EQ(parts, full);
 }
 
 TEST_F(ViewTest, InstallByRangeWritesTheTypedRangeUnderTheTypedBaseName)

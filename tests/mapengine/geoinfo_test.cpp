@@ -244,10 +244,11 @@ TEST(GeoInfoArchive, StoresTheSameBytes)
     EXPECT_EQ(ar.Data(), GoldenGeoInfo(1));
 }
 
-TEST(GeoInfoArchive, ObjectsInTheArrayBelongToIt)
+TEST(GeoInfoArchive, RefusesAFilledObjectArray)
 {
     // The object array holding one GeoInfo (new class record, index 1 for the
-    // class, 2 for the object) and a back-reference to it.
+    // class, 2 for the object) and a back-reference to it: shared by two
+    // owners, or owned by itself, it would be freed twice.
     std::string bytes = GoldenGeoInfo(1);
     const size_t array = 4 + 1 + CP932(".SPG;分割JPEGｲﾒｰｼﾞ").size() + 32 + 1 + 10;
     const std::string inner = Bytes({0xFF, 0xFF, 0, 0, 7, 0}) + "GeoInfo" + GoldenGeoInfo(0).substr(0, array) +
@@ -255,11 +256,9 @@ TEST(GeoInfoArchive, ObjectsInTheArrayBelongToIt)
     bytes = bytes.substr(0, array) + Bytes({2, 0}) + inner + Bytes({0x02, 0x00}) + bytes.substr(array + 2);
     CArchive ar(CArchive::load, bytes);
     GeoInfo g;
-    g.Serialize(ar);
-    ASSERT_EQ(g.m_objects.GetSize(), 2);
-    EXPECT_EQ(g.m_objects[0], g.m_objects[1]);
-    EXPECT_NE(dynamic_cast<GeoInfo*>(g.m_objects[0]), nullptr);
-    // Destroying g deletes the one object once; the sanitizers watch.
+    EXPECT_THROW(g.Serialize(ar), CArchiveException);
+    EXPECT_EQ(g.m_objects.GetSize(), 0);
+    EXPECT_EQ(g.m_nKind, kMapKindUndefined);  // nothing of the damaged record was taken
 }
 
 TEST(GeoInfoArchive, RefusesALinkCountThatDisagreesWithTheNames)

@@ -59,6 +59,21 @@ public:
     }
 };
 
+// Owns one object of any class.
+class CTestHolder : public CObject {
+    DECLARE_SERIAL(CTestHolder)
+public:
+    ~CTestHolder() override { delete m_child; }
+    CObject* m_child = nullptr;
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring())
+            ar << m_child;
+        else
+            m_child = ar.ReadObject(nullptr);
+    }
+};
+
 // Derived from CTestA: fits a CTestA slot.
 class CTestA2 : public CTestA {
     DECLARE_SERIAL(CTestA2)
@@ -75,6 +90,7 @@ const CRuntimeClass CNotRegistered::classCNotRegistered = {"CNotRegistered", 0, 
 IMPLEMENT_SERIAL(CTestA, CObject, 0)
 IMPLEMENT_SERIAL(CTestB, CObject, 1)
 IMPLEMENT_SERIAL(CTestA2, CTestA, 0)
+IMPLEMENT_SERIAL(CTestHolder, CObject, 0)
 
 void DeleteAll(CObList& list)
 {
@@ -477,6 +493,36 @@ TEST(ArchiveTest, DamagedArchivesAreRefused)
 
 // Every byte of the golden list set to a few values, and every length cut:
 // each either loads or raises CArchiveException, without leaks or bad reads.
+TEST(ArchiveTest, ReferenceToAnObjectStillBeingReadIsRefused)
+{
+    // A holder (class 1, object 2) whose child is a back-reference to itself,
+    // then one whose child refers to a finished sibling.
+    const std::string cycle = Bytes({0xFF, 0xFF, 0x00, 0x00, 0x0B, 0x00, 'C', 'T', 'e', 's', 't', 'H', 'o', 'l', 'd', 'e',
+                                     'r', 0x02, 0x00});
+    CArchive ar(CArchive::load, cycle);
+    try {
+        delete ar.ReadObject(nullptr);
+        FAIL() << "a holder holding itself was read";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.m_cause, CArchiveException::badIndex);
+    }
+
+    // List of two: CTestA (class 1, object 2), then a CTestB (class 3, object 4)
+    // whose partner is the finished CTestA: a plain back-reference still works.
+    const std::string sibling = Bytes({0x02, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x06, 0x00, 'C', 'T', 'e', 's', 't', 'A', 7, 0,
+                                       0, 0, 0xFF, 0xFF, 0x01, 0x00, 0x06, 0x00, 'C', 'T', 'e', 's', 't', 'B', 0x01, 'n',
+                                       0x02, 0x00});
+    CArchive ok(CArchive::load, sibling);
+    CObList list;
+    list.Serialize(ok);
+    ASSERT_EQ(list.GetCount(), 2);
+    CObject* a = list.RemoveHead();
+    CTestB* b = static_cast<CTestB*>(list.RemoveHead());
+    EXPECT_EQ(b->m_partner, a);
+    delete b;
+    delete a;
+}
+
 TEST(ArchiveTest, ByteDamageNeverCrashes)
 {
     std::vector<std::string> inputs;

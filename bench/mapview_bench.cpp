@@ -1,0 +1,153 @@
+// The map view over the sample map of all Japan, 1024 x 768: a full-window
+// paint at levels 0, 3 and 8 against the vector engine's draw of the same
+// area alone (paint_over_engine, the view's overhead), and an auto-scroll
+// step (the centre moved by the automatic step and only the uncovered strip
+// painted) against a full paint (step_over_full). Both sides run in the
+// same iterations.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+#include "mapdoc/childframe.h"
+#include "mapdoc/hints.h"
+#include "mapdoc/mapdochost.h"
+#include "mapdoc/plennaprodoc.h"
+#include "mapdoc/plennaproview.h"
+#include "mapengine/styletable.h"
+#include "platform/dc.h"
+#include "platform/doctemplate.h"
+#include "platform/mdiframewnd.h"
+#include "platform/recordinguiservices.h"
+#include "platform/winapp.h"
+
+namespace {
+
+constexpr int kW = 1024;
+constexpr int kH = 768;
+
+class BenchView : public CPlennaProView {
+public:
+    void Paint(QImage& image, const CRect& clip)
+    {
+        CDC dc(image);
+        dc.SetClipBox(clip);
+        OnPaint(dc);
+        dc.Flush();
+    }
+};
+
+// One application with the sample map open in a map window.
+struct Setup {
+    Setup()
+    {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "mapview_bench";
+        static char* argv[] = {name, nullptr};
+        qapp = std::make_unique<QApplication>(argc, argv);
+        SetUiServices(&ui);
+        SetTheStyleTable(&styles);
+        std::string source = __FILE__;
+        source = source.substr(0, source.rfind("/bench/")) + "/data/program/map/";
+        for (const char* ext : {".rxf", ".mix", ".md", ".md1", ".md2"})
+            std::filesystem::copy_file(source + "日本全図" + ext, folder.path().toStdString() + "/japan" + ext);
+        app = std::make_unique<CWinApp>("PlennaSystem");
+        app->AddDocTemplate(
+            MakeTemplate<CMultiDocTemplate, CPlennaProDoc, CChildFrame, BenchView>(129, PlennaDocString()));
+        auto frame = std::make_unique<CMDIFrameWnd>();
+        frame->LoadFrame(128);
+        app->SetMainWnd(std::move(frame));
+        doc = dynamic_cast<CPlennaProDoc*>(app->OpenDocumentFile(folder.path().toStdString() + "/japan.rxf"));
+        view = static_cast<BenchView*>(doc->Views().at(0));
+        view->Widget()->setFixedSize(kW, kH);
+        QApplication::processEvents();
+    }
+    void Show(int level)
+    {
+        view->SetLevel(level);
+        CHintPoint tokyo({int(139.7 * 360000), int(35.7 * 360000)});
+        view->OnUpdate(nullptr, kHintCenterOn, &tokyo);
+    }
+
+    std::unique_ptr<QApplication> qapp;
+    RecordingUiServices ui;
+    CStyleTable styles;
+    QTemporaryDir folder;
+    std::unique_ptr<CWinApp> app;
+    CPlennaProDoc* doc = nullptr;
+    BenchView* view = nullptr;
+};
+
+Setup& TheSetup()
+{
+    static Setup setup;
+    return setup;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+void BM_FullPaintOverEngine(benchmark::State& state)
+{
+    Setup& s = TheSetup();
+    const int level = static_cast<int>(state.range(0));
+    s.Show(level);
+    QImage image(kW, kH, QImage::Format_RGB32);
+    const CRect client{0, 0, kW, kH};
+    double paint = 0, engine = 0;
+    for (auto _ : state) {
+        auto t = Clock::now();
+        s.view->Paint(image, client);
+        paint += Seconds(t);
+
+        t = Clock::now();
+        image.fill(Qt::white);
+        CDC dc(image);
+        const int num = s.view->m_nNum, den = s.view->m_nDen;
+        s.doc->m_mapIndex.SetLevel(level);
+        s.doc->m_mapIndex.Draw(&dc, 0, 0, kW, kH, num, den, (s.view->m_ptCenter.x - kW / 2) * den / num,
+                               (s.view->m_ptCenter.y - kH / 2) * den / num);
+        dc.Flush();
+        engine += Seconds(t);
+        benchmark::DoNotOptimize(image.bits());
+    }
+    state.counters["paint_over_engine"] = paint / engine;
+}
+BENCHMARK(BM_FullPaintOverEngine)->Arg(0)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond);
+
+void BM_AutoScrollStepOverFullPaint(benchmark::State& state)
+{
+    Setup& s = TheSetup();
+    s.Show(static_cast<int>(state.range(0)));
+    QImage image(kW, kH, QImage::Format_RGB32);
+    const CRect client{0, 0, kW, kH};
+    const CPoint start = s.view->m_ptCenter;
+    double step = 0, full = 0;
+    int n = 0;
+    for (auto _ : state) {
+        if (++n % 20 == 0)
+            s.view->m_ptCenter = start;
+        auto t = Clock::now();
+        const int dx = s.view->ScrollStep(32);
+        s.view->m_ptCenter.x += dx;
+        s.view->ClampCenter();
+        s.view->Paint(image, CRect{kW - dx, 0, kW, kH});
+        step += Seconds(t);
+
+        t = Clock::now();
+        s.view->Paint(image, client);
+        full += Seconds(t);
+        benchmark::DoNotOptimize(image.bits());
+    }
+    state.counters["step_over_full"] = step / full;
+}
+BENCHMARK(BM_AutoScrollStepOverFullPaint)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,27 @@
+#include "gpsdriver/ui/gpsdriverapp.h"
+
+#include "gpsdriver/ui/gpsdriverdlg.h"
+#include "platform/ddewindows.h"
+#include "platform/uiservices.h"
+
+CGpsDriverApp::CGpsDriverApp() : CWinApp("Sabrel") {}
+
+bool CGpsDriverApp::ShowRunningDriver()
+{
+    const std::optional<ProgramWindow> running = FindProgramWindow(CGpsDriverDlg::Title());
+    return running && !running->owner.isEmpty() && ShowProgramWindow(*running, WindowShow::Normal);
+}
+
+bool CGpsDriverApp::InitInstance()
+{
+    Enable3dControls();
+    if (ShowRunningDriver())
+        return false;
+    PublishProgramWindows();
+    SetMessageBoxCaption(m_pszAppName);
+    CGpsDriverDlg dlg;
+    m_pMainWnd = &dlg;
+    dlg.DoModal();
+    m_pMainWnd = nullptr;
+    return false;
+}

@@ -1,0 +1,62 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/archive.h"
+#include "platform/colorref.h"
+#include "platform/geometry.h"
+#include "platform/object.h"
+
+class CDC;
+class CPlennaProDoc;
+class CPlennaProView;
+
+// Kinds of map objects.
+enum DrawObjKind { kDrawFigure = 0, kDrawIcon = 1, kDrawMeasure = 2, kDrawOle = 3 };
+
+// Tracker states of DrawTracker.
+enum TrackerState { kTrackerNormal = 0, kTrackerSelected = 1, kTrackerActive = 2 };
+
+// Base of every object drawn on a map above the map picture. Documents,
+// views and tools use objects only through these virtual operations.
+class CDrawObj : public CObject {
+    DECLARE_SERIAL(CDrawObj)
+
+public:
+    CDrawObj() = default;
+    explicit CDrawObj(const CRect& position);
+
+    // The common first record of every object: position, flags, id, text,
+    // pen and brush (16-bit values widened without sign on loading).
+    void Serialize(CArchive& ar) override;
+
+    virtual int GetHandleCount() const { return 8; }
+    virtual CPoint GetHandle(int handle) const;
+    // With a view the position in client pixels, else in map coordinates.
+    virtual CRect GetDeviceRect(CPlennaProView* view) const;
+    virtual void Draw(CDC* dc, CPlennaProView* view, bool selected);
+    virtual void DrawTracker(CDC* dc, TrackerState state, CPlennaProView* view);
+    virtual int HitTest(CPoint point, CPlennaProView* view, bool selected);
+    virtual bool Intersects(const CRect& rect) const;
+    // Frees the object; whoever took it out of its list calls it.
+    virtual void Remove() { delete this; }
+
+    // Repaints the object wherever it is shown.
+    void Invalidate();
+    int GetKind() const { return m_kind; }
+
+    int32_t m_kind = kDrawFigure;
+    CRect m_position;  // map coordinates, not normalised
+    uint16_t m_flags = 0;
+    uint32_t m_id = 0;
+    std::string m_infoText;  // CP932
+    CPlennaProDoc* m_pDocument = nullptr;
+    int32_t m_group = 0;
+    std::string m_name;  // CP932
+    CPoint m_centre;
+    COLORREF m_lineColor = 0;
+    int32_t m_lineStyle = 0;
+    int32_t m_lineWidth = 1;
+    COLORREF m_fillColor = 0xFFFFFF;
+    int32_t m_fillPattern = 11;
+};

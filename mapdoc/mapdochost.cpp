@@ -1,0 +1,36 @@
+#include "mapdoc/mapdochost.h"
+
+#include "platform/document.h"
+#include "platform/framewnd.h"
+#include "platform/statusbar.h"
+#include "platform/winapp.h"
+
+namespace {
+
+CMapDocHost* installed = nullptr;
+
+}  // namespace
+
+void CMapDocHost::SetStatusPaneText(int pane, std::string_view text)
+{
+    auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+    if (!frame)
+        return;
+    if (CStatusBar* bar = frame->GetMessageBar(); bar && pane < bar->GetCount())
+        bar->SetPaneText(pane, text);
+}
+
+CMapDocHost& TheMapDocHost()
+{
+    static CMapDocHost fallback;
+    return installed ? *installed : fallback;
+}
+
+void SetMapDocHost(CMapDocHost* host) { installed = host; }
+
+void UpdateAllDocumentViews()
+{
+    if (CWinApp* app = AfxGetApp())
+        for (CDocument* doc : app->Documents())
+            doc->UpdateAllViews(nullptr, 0, nullptr);
+}

@@ -1,0 +1,47 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "platform/geometry.h"
+
+class CDC;
+class CObjectList;
+class CPlennaProView;
+
+// What map documents and views take from the application and its main
+// frame: settings the application keeps and the frame's services. The
+// application installs its own; the default one keeps the settings here and
+// writes status texts into the main frame's status bar.
+class CMapDocHost {
+public:
+    virtual ~CMapDocHost() = default;
+
+    // Status pane 0 (messages, coordinates) or 1 (level); CP932.
+    virtual void SetStatusPaneText(int pane, std::string_view text);
+    // The custom-information list of the main frame after a change.
+    virtual void RefreshCustomInfoList() {}
+    // The active view and its selection, for the main frame's panel.
+    virtual void SetSelectionSource(CPlennaProView*, CObjectList*) {}
+    // The search and markup markers, then the moving objects, in a view.
+    virtual void DrawMovingObjects(CDC*, CPlennaProView*) {}
+    // The search marker is cleared when a view changes its level.
+    virtual void ClearSearchMarker() {}
+    // The markers' icons are repainted in a view before it centres.
+    virtual void InvalidateMarkers(CPlennaProView*) {}
+    // The position of the markup marker when it is set.
+    virtual bool GetMarkupMarker(CPoint*) const { return false; }
+
+    bool m_bAutoScroll = true;
+    unsigned m_nAutoScrollInterval = 100;  // ms
+    bool m_bShowLinkFrame = false;
+    bool m_bMakeSpeg = false;      // the "MAKESPEG" switch of the command line
+    bool m_bOpenMaximized = false; // "OpenMiximized"
+    std::string m_strFirstOpenFile;  // "FirstOpenFile", native path
+};
+
+CMapDocHost& TheMapDocHost();
+// Installs a host (not owned); nullptr restores the default one.
+void SetMapDocHost(CMapDocHost* host);
+
+// Repaints every view of every open document.
+void UpdateAllDocumentViews();

@@ -1,0 +1,20 @@
+#pragma once
+#include "mapdoc/objectlist.h"
+
+class CPlennaProDoc;
+
+// The program-wide map objects: every figure, custom-information icon and
+// measuring shape of all map windows (owned by the application), and the
+// result of the last custom-information search (non-empty: a search is on).
+extern CObjectList theCustomInfoList;
+extern CObjectList theSearchResultList;
+// theCustomInfoList must be saved at exit.
+extern bool theCustomInfoModified;
+
+// The active mouse tool: 0 select, 1 line, 2 rectangle, 3 rounded
+// rectangle, 4 ellipse, 5 polygon, 6 polyline, 7 place icon, 8 select
+// icons, 9 measuring rectangle, 10 route.
+extern int theCurrentShape;
+
+// The document of the view that was activated last.
+extern CPlennaProDoc* theActiveDocument;
