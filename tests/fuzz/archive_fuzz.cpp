@@ -11,18 +11,23 @@
 
 namespace {
 
-// Lists never own their objects; a list read from bytes may hold one object
-// twice (a back-reference): free each once.
+// Lists never own their objects, and one object may sit in several lists
+// (back-references): gather everything reachable once, then free each once.
+void Gather(CObList& list, std::set<CObject*>& objects)
+{
+    for (CObject* object : list.Items()) {
+        if (object && objects.insert(object).second && object->IsKindOf(RUNTIME_CLASS(CObList)))
+            Gather(*static_cast<CObList*>(object), objects);
+    }
+}
+
 void FreeContents(CObList& list)
 {
     std::set<CObject*> objects;
-    while (!list.IsEmpty())
-        objects.insert(list.RemoveHead());
-    for (CObject* object : objects) {
-        if (object && object->IsKindOf(RUNTIME_CLASS(CObList)))
-            FreeContents(*static_cast<CObList*>(object));
+    Gather(list, objects);
+    list.RemoveAll();
+    for (CObject* object : objects)
         delete object;
-    }
 }
 
 }  // namespace
