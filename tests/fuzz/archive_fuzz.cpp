@@ -15,7 +15,8 @@ namespace {
 // (back-references): gather everything reachable once, then free each once.
 void Gather(CObList& list, std::set<CObject*>& objects)
 {
-    for (CObject* object : list.Items()) {
+    for (POSITION position = list.GetHeadPosition(); position;) {
+        CObject* object = list.GetNext(position);
         if (object && objects.insert(object).second && object->IsKindOf(RUNTIME_CLASS(CObList)))
             Gather(*static_cast<CObList*>(object), objects);
     }
