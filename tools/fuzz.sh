@@ -22,12 +22,8 @@ for h in "${harnesses[@]}"; do
   mkdir -p "$corpus"
   seeds=tests/fuzz/seeds/$h
   [ -d "$seeds" ] || seeds=
-  extra=()
-  # A list never owns its objects: one cut short by damage leaves what it read
-  # to an owner the harness cannot know, so leaks are not findings there.
-  [ "$h" = archive_fuzz ] && extra=(-detect_leaks=0)
   echo "== $h for ${seconds}s"
-  if ! build-fuzz/fuzz/$h -max_total_time="$seconds" -rss_limit_mb=4096 -print_final_stats=1 "${extra[@]}" \
+  if ! build-fuzz/fuzz/$h -max_total_time="$seconds" -rss_limit_mb=4096 -print_final_stats=1 \
          -artifact_prefix=build-fuzz/artifacts/$h- "$corpus" $seeds; then
     failed+=("$h")
   fi

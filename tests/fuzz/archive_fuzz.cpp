@@ -9,6 +9,10 @@
 
 #include <set>
 
+// A list never owns its objects: one cut short by damage leaves what it read
+// to an owner this harness cannot know, so leaks are not findings here.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
 namespace {
 
 // Lists never own their objects, and one object may sit in several lists
