@@ -19,6 +19,7 @@
 #include "platform/cp932.h"
 #include "platform/document.h"
 #include "platform/files.h"
+#include "platform/font.h"
 #include "platform/postcall.h"
 #include "platform/profile.h"
 #include "platform/recordinguiservices.h"
@@ -27,6 +28,7 @@
 #include "shell/plennasystemapp.h"
 #include "shell/programwidestore.h"
 #include "shell/splashdlg.h"
+#include "shell/windowpos.h"
 #include "tests/support/tempfolder.h"
 
 namespace fs = std::filesystem;
@@ -147,6 +149,11 @@ TEST_F(StartupTest, FreshStartOpensTheSampleMapWithTheDefaultBarsAndWritesThePro
         EXPECT_EQ(frame->m_wndStatusBar.GetItemID(1), ID_INDICATOR_LEVEL);
         EXPECT_EQ(frame->MapListPaths(), std::vector<std::string>{SamplePath()});
         EXPECT_TRUE(ui.messages.empty());
+        // The default font of new information is "ＭＳ ゴシック" when installed, else empty.
+        bool installed = false;
+        for (const LOGFONT& lf : EnumFontFaces())
+            installed = installed || GetFaceName(lf) == CP932("ＭＳ ゴシック");
+        EXPECT_EQ(GetFaceName(app.m_defaultFont), installed ? CP932("ＭＳ ゴシック") : std::string());
         Close(app);
     }
     Profile p = ReadProfile();
@@ -166,11 +173,10 @@ TEST_F(StartupTest, FreshStartOpensTheSampleMapWithTheDefaultBarsAndWritesThePro
     // A map definition file does not become the remembered start document.
     EXPECT_EQ(p.GetProfileString("Initialize", "FirstOpenFile", "none"), "none");
     WINDOWPLACEMENT wp;
-    std::string pos = p.GetProfileString("Setting", "WindowPos");
-    EXPECT_EQ(std::count(pos.begin(), pos.end(), ','), 9) << pos;
+    EXPECT_TRUE(ParseWindowPos(p.GetProfileString("Setting", "WindowPos"), &wp));
+    EXPECT_EQ(wp.flags, 0u);
     // Shutdown saved the style table.
     EXPECT_EQ(fs::file_size(program.File("Shared/標準.sty")), 38u * 188u);
-    (void)wp;
 }
 
 TEST_F(StartupTest, StartDocumentChoice)
@@ -264,6 +270,31 @@ TEST_F(StartupTest, DisplaySettingsAndPlacementComeBackAtTheNextStart)
         ASSERT_TRUE(frame->GetWindowPlacement(&wp));
         EXPECT_EQ(wp.rcNormalPosition.Width(), 700);
         EXPECT_EQ(wp.rcNormalPosition.Height(), 500);
+        Close(app);
+    }
+}
+
+TEST_F(StartupTest, ClosingMaximisedOrMinimisedRestoresMaximised)
+{
+    for (int show : {SW_SHOWMAXIMIZED, SW_SHOWMINIMIZED}) {
+        SCOPED_TRACE(show);
+        fs::remove(ProfilePath());
+        {
+            CPlennaSystemApp app;
+            app.SetCommandLine({});
+            ASSERT_TRUE(app.InitInstance());
+            app.MainFrame()->ShowWindow(show);
+            QCoreApplication::processEvents();
+            Close(app);
+        }
+        WINDOWPLACEMENT wp;
+        ASSERT_TRUE(ParseWindowPos(ReadProfile().GetProfileString("Setting", "WindowPos"), &wp));
+        EXPECT_EQ(wp.flags, 2u);
+        CPlennaSystemApp app;
+        app.SetCommandLine({});
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_FALSE(app.MainFrame()->IsIconic());
+        EXPECT_TRUE(app.MainFrame()->IsZoomed());
         Close(app);
     }
 }
