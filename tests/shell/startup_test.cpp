@@ -299,6 +299,45 @@ TEST_F(StartupTest, ClosingMaximisedOrMinimisedRestoresMaximised)
     }
 }
 
+TEST_F(StartupTest, PrintSetupAndAutoScrollCommands)
+{
+    {
+        CPlennaSystemApp app;
+        app.SetCommandLine({});
+        ASSERT_TRUE(app.InitInstance());
+        CMainFrame* frame = app.MainFrame();
+        ui.printerInstalled = false;
+        frame->OnCommand(ID_FILE_PRINT_SETUP);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, CP932("ﾌﾟﾘﾝﾀｰが正しくｲﾝｽﾄｰﾙされていません。"));
+        EXPECT_EQ(ui.messages[0].type & MB_ICONMASK, MB_ICONSTOP);
+        EXPECT_EQ(app.m_printerSettings.orientation, 1);
+        ui.printerInstalled = true;
+        PrinterSettings chosen;
+        chosen.orientation = 2;
+        chosen.paper = 12;
+        ui.AnswerPrintSetup(chosen);
+        frame->OnCommand(ID_FILE_PRINT_SETUP);
+        EXPECT_EQ(app.m_printerSettings.paper, 12);
+
+        EXPECT_TRUE(app.m_host.m_bAutoScroll);
+        CTestCmdUI check(ID_AUTO_SCROLL);
+        check.DoUpdate(frame, true);
+        EXPECT_EQ(check.m_nCheck, 1);
+        frame->OnCommand(ID_AUTO_SCROLL);
+        EXPECT_FALSE(app.m_host.m_bAutoScroll);
+        check.DoUpdate(frame, true);
+        EXPECT_EQ(check.m_nCheck, 0);
+        Close(app);
+    }
+    CPlennaSystemApp app;
+    app.SetCommandLine({});
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(app.m_printerSettings.orientation, 2);
+    EXPECT_EQ(app.m_printerSettings.paper, 12);
+    Close(app);
+}
+
 TEST_F(StartupTest, StoredPlacementIsClampedAndNeverMinimised)
 {
     WriteProfile("Setting", "WindowPos", "0,2,-1,-1,-1,-1,5000,4000,5600,4400");
