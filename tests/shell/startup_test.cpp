@@ -229,6 +229,20 @@ TEST_F(StartupTest, ARememberedStartDocumentThatFailsToOpenGivesANewDocument)
     Close(app);
 }
 
+TEST_F(StartupTest, ANamedDocumentThatFailsToOpenEndsTheProgram)
+{
+    CPlennaSystemApp app;
+    app.SetCommandLine({program.File("missing.rxf")});
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(app.Splash(), nullptr);
+    if (app.m_pMainWnd) {
+        app.m_pMainWnd->DestroyWindow();
+        RunPostedCalls();
+    }
+    app.ExitInstance();
+    EXPECT_EQ(ReadProfile().GetProfileInt("Setting", "compress", -1), 95);
+}
+
 TEST_F(StartupTest, DisplaySettingsAndPlacementComeBackAtTheNextStart)
 {
     {
