@@ -124,12 +124,9 @@ void CDocTemplate::CloseAllDocuments(bool)
 
 bool CDocTemplate::SaveAllModified()
 {
-    for (CDocument* d : Documents()) {
-        const Lifeline::Watch alive = d->Track();
+    for (CDocument* d : Documents())
         if (!d->SaveModified())
             return false;
-        (void)alive;
-    }
     return true;
 }
 
