@@ -196,35 +196,38 @@ void CDdeInstance::Notify(uint32_t type, const Registration& registration)
     Call(type, 0, 0, registration.service, instanceName, 0);
 }
 
-void CDdeInstance::OnRegisterSignal(const QDBusMessage& message)
+std::optional<CDdeInstance::Registration> CDdeInstance::Announced(const QDBusMessage& message) const
 {
     const QString sender = message.service();
     if (!open_ || sender == uniqueName_ || !senders_->Trusted(sender))
-        return;
+        return std::nullopt;
     const QByteArray service = message.arguments().value(0).toByteArray();
     if (service.isEmpty() || !ValidName(service))
+        return std::nullopt;
+    return Registration{sender, Text(service)};
+}
+
+void CDdeInstance::OnRegisterSignal(const QDBusMessage& message)
+{
+    const std::optional<Registration> registration = Announced(message);
+    if (!registration)
         return;
-    Registration registration{sender, Text(service)};
-    registrations_.push_back(registration);
-    WatchPeer(sender);
-    Notify(XTYP_REGISTER, registration);
+    registrations_.push_back(*registration);
+    WatchPeer(registration->owner);
+    Notify(XTYP_REGISTER, *registration);
 }
 
 void CDdeInstance::OnUnregisterSignal(const QDBusMessage& message)
 {
-    const QString sender = message.service();
-    if (!open_ || sender == uniqueName_ || !senders_->Trusted(sender))
+    const std::optional<Registration> registration = Announced(message);
+    if (!registration)
         return;
-    const QByteArray service = message.arguments().value(0).toByteArray();
-    if (service.isEmpty() || !ValidName(service))
-        return;
-    Registration registration{sender, Text(service)};
     auto it = std::find_if(registrations_.begin(), registrations_.end(), [&](const Registration& r) {
-        return r.owner == sender && MbcsEqualNoCase(r.service, registration.service);
+        return r.owner == registration->owner && MbcsEqualNoCase(r.service, registration->service);
     });
     if (it != registrations_.end())
         registrations_.erase(it);
-    Notify(XTYP_UNREGISTER, registration);
+    Notify(XTYP_UNREGISTER, *registration);
 }
 
 void CDdeInstance::OnPeerGone(const QString& uniqueName)

@@ -84,6 +84,8 @@ private:
     Conversation* FromPeer(uint32_t conv, bool client);
     void WatchPeer(const QString& uniqueName);
     void Notify(uint32_t type, const Registration& registration);
+    // The announcement of a trusted other peer with a valid service name.
+    std::optional<Registration> Announced(const QDBusMessage& message) const;
     void SendAdvise(HCONV conv, uint64_t linkId, std::string bytes);
     void AdviseAcknowledged(HCONV conv, uint64_t linkId);
     void EndConversation(HCONV conv, bool tellCallback);
