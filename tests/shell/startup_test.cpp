@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QToolBar>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -136,6 +137,9 @@ TEST_F(StartupTest, FreshStartOpensTheSampleMapWithTheDefaultBarsAndWritesThePro
         EXPECT_FALSE(Shown(frame->m_wndFigureBar));
         EXPECT_FALSE(Shown(frame->m_wndCustomInfoBar));
         EXPECT_FALSE(Shown(frame->m_wndInfoPanel));
+        auto* panel = qobject_cast<QToolBar*>(frame->m_wndInfoPanel.Widget());
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->allowedAreas(), Qt::LeftToolBarArea | Qt::RightToolBarArea);
         EXPECT_EQ(frame->m_bShowPlot, 1);
         EXPECT_EQ(frame->m_bAutoMove, 1);
         EXPECT_TRUE(app.m_host.m_bShowLinkFrame);
