@@ -298,15 +298,7 @@ HCONV CDdeInstance::ConnectTo(const std::string& service, const std::string& top
         const uint serverConv = reply.arguments().value(0).toUInt();
         if (reply.type() != QDBusMessage::ReplyMessage || serverConv == 0)
             continue;
-        Conversation conversation;
-        conversation.handle = handle;
-        conversation.client = true;
-        conversation.peer = owner;
-        conversation.peerConv = serverConv;
-        conversation.service = service;
-        conversation.topic = topic;
-        conversations_[handle] = std::move(conversation);
-        WatchPeer(owner);
+        AddConversation({handle, true, owner, serverConv, service, topic, {}});
         lastError_ = DMLERR_NO_ERROR;
         return handle;
     }
@@ -323,6 +315,13 @@ bool CDdeInstance::Hangup(HCONV conv)
     connection_.send(bye);
     EndConversation(conv, false);
     return true;
+}
+
+void CDdeInstance::AddConversation(Conversation conversation)
+{
+    const QString peer = conversation.peer;
+    conversations_[conversation.handle] = std::move(conversation);
+    WatchPeer(peer);
 }
 
 void CDdeInstance::EndConversation(HCONV conv, bool tellCallback)
@@ -349,14 +348,7 @@ uint CDdeInstance::Connect(const QByteArray& service, const QByteArray& topic, u
     if (!Call(XTYP_CONNECT, 0, 0, topicText, serviceText, 0, 0, 0) || !open_)
         return 0;
     const HCONV handle = NewConversationHandle(id_);
-    Conversation conversation;
-    conversation.handle = handle;
-    conversation.peer = peer;
-    conversation.peerConv = clientConv;
-    conversation.service = serviceText;
-    conversation.topic = topicText;
-    conversations_[handle] = std::move(conversation);
-    WatchPeer(peer);
+    AddConversation({handle, false, peer, clientConv, serviceText, topicText, {}});
     return handle;
 }
 

@@ -88,6 +88,8 @@ private:
     std::optional<Registration> Announced(const QDBusMessage& message) const;
     void SendAdvise(HCONV conv, uint64_t linkId, std::string bytes);
     void AdviseAcknowledged(HCONV conv, uint64_t linkId);
+    // Keeps the conversation under its handle and watches its peer.
+    void AddConversation(Conversation conversation);
     void EndConversation(HCONV conv, bool tellCallback);
     QDBusMessage NewCall(const QString& peer, const QString& method) const;
     bool IsOwnProcess(const QString& uniqueName) const;
