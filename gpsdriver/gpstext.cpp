@@ -41,9 +41,3 @@ std::string GetField(std::string_view text, char separator, int n)
         return {};
     return MbcsCut(text.substr(begin, end - begin), kFieldBytes);
 }
-
-bool HasField(std::string_view text, char separator, int n)
-{
-    size_t begin = 0, end = 0;
-    return FieldBounds(text, separator, n, &begin, &end);
-}

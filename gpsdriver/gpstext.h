@@ -9,5 +9,3 @@ int SubstrToInt(std::string_view text, size_t first, size_t last);
 // Field n of text split on separator (field 0 is the text before the first
 // separator); empty when text has fewer fields. Fields are cut to 255 bytes.
 std::string GetField(std::string_view text, char separator, int n);
-// Whether text has a field n at all (an empty field counts).
-bool HasField(std::string_view text, char separator, int n);

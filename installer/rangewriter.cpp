@@ -6,6 +6,7 @@
 
 #include "installer/runcopy.h"
 #include "installer/sourceindex.h"
+#include "mapengine/lebytes.h"
 #include "mapengine/mapindex.h"
 #include "mapengine/mapsetfiles.h"
 #include "platform/cp932.h"
@@ -15,20 +16,6 @@
 #include "platform/uiservices.h"
 
 namespace {
-
-void PutU16(std::string& out, unsigned v)
-{
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
-void PutU32(std::string& out, uint32_t v)
-{
-    PutU16(out, v & 0xFFFF);
-    PutU16(out, v >> 16);
-}
-
-void PutI32(std::string& out, int32_t v) { PutU32(out, static_cast<uint32_t>(v)); }
 
 // Does nothing when the writer runs without a dialog.
 class NoProgress : public InstallProgress {
@@ -42,32 +29,32 @@ public:
 std::string IndexBytes(const CRect& selection, const std::vector<IndexEntry>& entries)
 {
     std::string out;
-    PutU16(out, kIndexFormatWord);
-    PutU16(out, kIndexVersion4);
-    PutU16(out, static_cast<unsigned>(entries.size()));
-    PutU16(out, 0);
-    PutU16(out, 0);
-    PutI32(out, MapCoordToIndex(selection.left));
-    PutI32(out, MapCoordToIndex(selection.right));
-    PutI32(out, MapCoordToIndex(selection.top));
-    PutI32(out, MapCoordToIndex(selection.bottom));
+    PutU16LE(out, kIndexFormatWord);
+    PutU16LE(out, kIndexVersion4);
+    PutU16LE(out, static_cast<uint16_t>(entries.size()));
+    PutU16LE(out, 0);
+    PutU16LE(out, 0);
+    PutI32LE(out, MapCoordToIndex(selection.left));
+    PutI32LE(out, MapCoordToIndex(selection.right));
+    PutI32LE(out, MapCoordToIndex(selection.top));
+    PutI32LE(out, MapCoordToIndex(selection.bottom));
     out.append(128, '\0');
-    PutU32(out, 0);
+    PutU32LE(out, 0);
     for (size_t j = 0; j < entries.size(); ++j) {
         const IndexEntry& e = entries[j];
-        PutU16(out, static_cast<unsigned>(j));
-        PutI32(out, MapCoordToIndex(e.bounds.left));
-        PutI32(out, MapCoordToIndex(e.bounds.right));
-        PutI32(out, MapCoordToIndex(e.bounds.top));
-        PutI32(out, MapCoordToIndex(e.bounds.bottom));
+        PutU16LE(out, static_cast<uint16_t>(j));
+        PutI32LE(out, MapCoordToIndex(e.bounds.left));
+        PutI32LE(out, MapCoordToIndex(e.bounds.right));
+        PutI32LE(out, MapCoordToIndex(e.bounds.top));
+        PutI32LE(out, MapCoordToIndex(e.bounds.bottom));
         for (uint32_t v : e.labelOffset)
-            PutU32(out, v);
+            PutU32LE(out, v);
         for (uint32_t v : e.labelSize)
-            PutU32(out, v);
+            PutU32LE(out, v);
         for (uint32_t v : e.shapeOffset)
-            PutU32(out, v);
+            PutU32LE(out, v);
         for (uint32_t v : e.shapeSize)
-            PutU32(out, v);
+            PutU32LE(out, v);
     }
     return out;
 }

@@ -5,15 +5,6 @@
 #include "mapengine/mapindex.h"
 #include "platform/paths.h"
 
-std::string MapSetBase(const std::string& indexPath)
-{
-    const size_t slash = indexPath.rfind('/');
-    const size_t dot = indexPath.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return indexPath;
-    return indexPath.substr(0, dot);
-}
-
 int CSourceIndex::ReadIndex(const std::string& path)
 {
     CSourceFile file;
@@ -35,14 +26,7 @@ int CSourceIndex::ReadIndex(const std::string& path)
     for (size_t i = 0; i < count; ++i) {
         const MapCellRecord r = DecodeMapCellRecord(records.data() + i * kMapCellRecordSize);
         IndexEntry& e = entries_[i];
-        e.bounds = {IndexToMapCoord(r.west), IndexToMapCoord(r.north), IndexToMapCoord(r.east),
-                    IndexToMapCoord(r.south)};
-        for (int level = 0; level < kDataLevels; ++level) {
-            e.labelOffset[level] = r.labelOffset[level];
-            e.labelSize[level] = r.labelSize[level];
-            e.shapeOffset[level] = r.shapeOffset[level];
-            e.shapeSize[level] = r.shapeSize[level];
-        }
+        TakeCellRecord(r, e);
     }
     const std::string base = MapSetBase(path);
     for (int level = 0; level < kDataLevels; ++level) {

@@ -42,6 +42,3 @@ private:
     std::vector<IndexEntry> entries_;
     CSourceFile meshFiles_[kDataLevels];
 };
-
-// path without its extension (".mix"): the base of the set's other files.
-std::string MapSetBase(const std::string& indexPath);

@@ -2,6 +2,7 @@
 
 #include "mapengine/bmpfile.h"
 #include "mapengine/jpegcodec.h"
+#include "mapengine/lebytes.h"
 #include "platform/files.h"
 #include "platform/uiservices.h"
 
@@ -10,18 +11,6 @@
 #include <vector>
 
 namespace {
-
-void Put16(std::string& out, uint16_t v)
-{
-    out += char(v & 0xFF);
-    out += char(v >> 8);
-}
-
-void Put32(std::string& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out += char((v >> (8 * i)) & 0xFF);
-}
 
 size_t ColorTableEntries(const BITMAPINFOHEADER& h)
 {
@@ -84,21 +73,21 @@ void WriteBmpFile(const std::string& fileName, const void* dib, size_t bytes)
     }
     std::string head;
     head += "BM";
-    Put32(head, uint32_t(118 + imageSize));
-    Put16(head, 0);
-    Put16(head, 0);
-    Put32(head, 118);
-    Put32(head, 40);
-    Put32(head, uint32_t(width));
-    Put32(head, uint32_t(height));
-    Put16(head, 1);
-    Put16(head, 4);
-    Put32(head, 0);
-    Put32(head, uint32_t(imageSize));
-    Put32(head, 0);
-    Put32(head, 0);
-    Put32(head, 16);
-    Put32(head, 16);
+    PutU32LE(head, uint32_t(118 + imageSize));
+    PutU16LE(head, 0);
+    PutU16LE(head, 0);
+    PutU32LE(head, 118);
+    PutU32LE(head, 40);
+    PutU32LE(head, uint32_t(width));
+    PutU32LE(head, uint32_t(height));
+    PutU16LE(head, 1);
+    PutU16LE(head, 4);
+    PutU32LE(head, 0);
+    PutU32LE(head, uint32_t(imageSize));
+    PutU32LE(head, 0);
+    PutU32LE(head, 0);
+    PutU32LE(head, 16);
+    PutU32LE(head, 16);
     static const uint8_t kGrey[8] = {0x00, 0x40, 0x60, 0x80, 0xA0, 0xC0, 0xE0, 0xFF};
     for (int i = 0; i < 16; ++i) {
         const uint8_t g = i < 8 ? kGrey[i] : 0xFF;

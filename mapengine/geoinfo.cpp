@@ -152,32 +152,30 @@ void GeoInfo::PixelToGeoScaled(CPoint& pt, int num, int den, int dx, int dy) con
                  double(int64_t{p.bottom} - p.top) * num, g.top)};
 }
 
-void GeoInfo::GeoRectToPixelRect(CRect& r, int num, int den, int dx, int dy) const
+namespace {
+
+// Both corners through the point conversion, which gives (0, 0) for a
+// degenerate reference, so such a rect comes out empty.
+template <class Convert>
+void ConvertCorners(CRect& r, Convert convert)
 {
-    const CRect& g = m_rectGeo;
-    if (g.right == g.left || g.bottom == g.top || num == 0 || den == 0) {
-        r = {0, 0, 0, 0};
-        return;
-    }
     CPoint a{r.left, r.top};
     CPoint b{r.right, r.bottom};
-    GeoToPixelScaled(a, num, den, dx, dy);
-    GeoToPixelScaled(b, num, den, dx, dy);
+    convert(a);
+    convert(b);
     r = {a.x, a.y, b.x, b.y};
+}
+
+}  // namespace
+
+void GeoInfo::GeoRectToPixelRect(CRect& r, int num, int den, int dx, int dy) const
+{
+    ConvertCorners(r, [&](CPoint& pt) { GeoToPixelScaled(pt, num, den, dx, dy); });
 }
 
 void GeoInfo::PixelRectToGeoRect(CRect& r, int num, int den, int dx, int dy) const
 {
-    const CRect& p = m_rectPixel;
-    if (p.right == p.left || p.bottom == p.top || num == 0 || den == 0) {
-        r = {0, 0, 0, 0};
-        return;
-    }
-    CPoint a{r.left, r.top};
-    CPoint b{r.right, r.bottom};
-    PixelToGeoScaled(a, num, den, dx, dy);
-    PixelToGeoScaled(b, num, den, dx, dy);
-    r = {a.x, a.y, b.x, b.y};
+    ConvertCorners(r, [&](CPoint& pt) { PixelToGeoScaled(pt, num, den, dx, dy); });
 }
 
 bool GeoInfo::AddLink(const std::string& name, const CRect& rect)

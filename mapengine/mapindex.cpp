@@ -48,16 +48,6 @@ int32_t ClampToInt(int64_t v)
                                                      std::numeric_limits<int32_t>::max()));
 }
 
-// The path without its extension: "%s%s%s" of drive, folder and name.
-std::string BaseOfPath(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    const size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return path;
-    return path.substr(0, dot);
-}
-
 }  // namespace
 
 CMapIndex::CMapIndex() : dataLevel_(TheStyleTable().GetDataLevel()) {}
@@ -115,14 +105,7 @@ int CMapIndex::ReadIndex(const std::string& path, bool mapMeshFiles, LoadProgres
             cell.kind = 1;
         if (format > 0)
             cell.kind = 2;
-        cell.bounds = {IndexToMapCoord(r.west), IndexToMapCoord(r.north), IndexToMapCoord(r.east),
-                       IndexToMapCoord(r.south)};
-        for (int level = 0; level < kDataLevels; ++level) {
-            cell.labelOffset[level] = r.labelOffset[level];
-            cell.labelSize[level] = r.labelSize[level];
-            cell.shapeOffset[level] = r.shapeOffset[level];
-            cell.shapeSize[level] = r.shapeSize[level];
-        }
+        TakeCellRecord(r, cell);
     }
     index.Close();
 
@@ -133,7 +116,7 @@ int CMapIndex::ReadIndex(const std::string& path, bool mapMeshFiles, LoadProgres
 
     Begin(progress, CP932("地図ｲﾝﾃﾞｯｸｽを構成中..."), 0, mapMeshFiles ? 3 : 100);
     if (mapMeshFiles) {
-        const std::string base = BaseOfPath(path);
+        const std::string base = MapSetBase(path);
         for (int level = 0; level < kDataLevels; ++level) {
             if (progress)
                 progress->Step(1);

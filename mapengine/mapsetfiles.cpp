@@ -4,6 +4,15 @@
 
 const char* const kMeshFileSuffixes[kDataLevels] = {".md", ".md1", ".md2"};
 
+std::string MapSetBase(const std::string& indexPath)
+{
+    const size_t slash = indexPath.rfind('/');
+    const size_t dot = indexPath.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return indexPath;
+    return indexPath.substr(0, dot);
+}
+
 std::string_view MapDefinitionBytes()
 {
     static constexpr char bytes[kMapDefinitionSize] = {'R', 'X', 'F', 'M', 'O', 'D', 'E', '2', '\r', '\n', 0x1A};

@@ -22,6 +22,8 @@ constexpr int kDataLevels = 3;
 
 // The mesh file suffixes of data levels 0, 1 and 2.
 extern const char* const kMeshFileSuffixes[kDataLevels];
+// The index path without its extension (".mix"): the base of the set's other files.
+std::string MapSetBase(const std::string& indexPath);
 
 // Bounds as stored: 1/10 arc-second.
 struct MapIndexHeader {
@@ -57,3 +59,18 @@ inline int32_t IndexToMapCoord(int32_t stored)
     return static_cast<int32_t>(static_cast<uint32_t>(stored) * 10u);
 }
 inline int32_t MapCoordToIndex(int32_t map) { return map / 10; }
+
+// A decoded cell record into a table's cell (MapMeshCell or the installer's
+// entry): bounds in map coordinates and each level's sections.
+template <class Cell>
+void TakeCellRecord(const MapCellRecord& r, Cell& cell)
+{
+    cell.bounds = {IndexToMapCoord(r.west), IndexToMapCoord(r.north), IndexToMapCoord(r.east),
+                   IndexToMapCoord(r.south)};
+    for (int level = 0; level < kDataLevels; ++level) {
+        cell.labelOffset[level] = r.labelOffset[level];
+        cell.labelSize[level] = r.labelSize[level];
+        cell.shapeOffset[level] = r.shapeOffset[level];
+        cell.shapeSize[level] = r.shapeSize[level];
+    }
+}

@@ -182,19 +182,13 @@ void CStyleTable::SetSymbolIcon(int symbol, const CIcon& icon)
 
 namespace {
 
-void PutU32(std::string& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
 void PutLogFont(std::string& out, const LOGFONT& f)
 {
-    PutU32(out, static_cast<uint32_t>(f.lfHeight));
-    PutU32(out, static_cast<uint32_t>(f.lfWidth));
-    PutU32(out, static_cast<uint32_t>(f.lfEscapement));
-    PutU32(out, static_cast<uint32_t>(f.lfOrientation));
-    PutU32(out, static_cast<uint32_t>(f.lfWeight));
+    PutU32LE(out, static_cast<uint32_t>(f.lfHeight));
+    PutU32LE(out, static_cast<uint32_t>(f.lfWidth));
+    PutU32LE(out, static_cast<uint32_t>(f.lfEscapement));
+    PutU32LE(out, static_cast<uint32_t>(f.lfOrientation));
+    PutU32LE(out, static_cast<uint32_t>(f.lfWeight));
     for (uint8_t b : {f.lfItalic, f.lfUnderline, f.lfStrikeOut, f.lfCharSet, f.lfOutPrecision, f.lfClipPrecision,
                       f.lfQuality, f.lfPitchAndFamily})
         out.push_back(static_cast<char>(b));
@@ -238,17 +232,17 @@ bool CStyleTable::Save(const std::string& path) const
     std::string bytes;
     bytes.reserve(kEntryCount * kFileRecordSize);
     for (const MapStyleEntry& e : entries_) {
-        PutU32(bytes, e.color);
-        PutU32(bytes, e.backColor);
+        PutU32LE(bytes, e.color);
+        PutU32LE(bytes, e.backColor);
         std::string face = MbcsCut(e.faceName, kFaceFieldSize - 1);
         face.resize(kFaceFieldSize, '\0');
         bytes += face;
-        PutU32(bytes, static_cast<uint32_t>(e.size));
-        PutU32(bytes, static_cast<uint32_t>(e.minLevel));
-        PutU32(bytes, static_cast<uint32_t>(e.maxLevel));
+        PutU32LE(bytes, static_cast<uint32_t>(e.size));
+        PutU32LE(bytes, static_cast<uint32_t>(e.minLevel));
+        PutU32LE(bytes, static_cast<uint32_t>(e.maxLevel));
         PutLogFont(bytes, e.font);
-        PutU32(bytes, e.sizeAdjust ? 1 : 0);
-        PutU32(bytes, e.paintBackground ? 1 : 0);
+        PutU32LE(bytes, e.sizeAdjust ? 1 : 0);
+        PutU32LE(bytes, e.paintBackground ? 1 : 0);
     }
     return WriteFileAtomic(path, bytes);
 }

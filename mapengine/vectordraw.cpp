@@ -42,6 +42,32 @@ void RestoreSelection(CDC* dc, CPen* pen, CBrush* brush)
 
 bool Visible(CDC* dc, const CRect& r) { return IsRectVisible(dc, r.left, r.top, r.right, r.bottom); }
 
+// The cell's box on the device; false when the scale is unusable or the box
+// is out of view.
+bool VisibleCellBox(CDC* dc, int cellX, int cellY, int offsetX, int offsetY, int num, int den, CRect* box)
+{
+    if (num <= 0 || den <= 0)
+        return false;
+    *box = CellBox(cellX, cellY, offsetX, offsetY, num, den);
+    return Visible(dc, *box);
+}
+
+// Reads each block of the run whose quadtree box is in view; read(block)
+// returns false when a record overran the block, which ends the run.
+template <class Read>
+void ReadVisibleBlocks(MeshRunReader run, CDC* dc, const CRect& box, Read read)
+{
+    MeshBlock block;
+    while (run.NextBlock(&block)) {
+        if (!Visible(dc, QuadtreeBox(block.code, box)))
+            continue;
+        if (!read(block)) {
+            run.Stop();
+            break;
+        }
+    }
+}
+
 // The label's text as the C string it was: up to its first NUL.
 std::string LabelText(const LabelRecord& label)
 {
@@ -96,10 +122,8 @@ bool CMapIndex::Draw(CDC* dc, int x, int y, int width, int height, int num, int 
 bool CMapIndex::DrawMeshShapes(const MapMeshCell& cell, CDC* dc, int level, int cellX, int cellY, int offsetX,
                                int offsetY, int num, int den)
 {
-    if (num <= 0 || den <= 0)
-        return false;
-    const CRect box = CellBox(cellX, cellY, offsetX, offsetY, num, den);
-    if (!Visible(dc, box))
+    CRect box;
+    if (!VisibleCellBox(dc, cellX, cellY, offsetX, offsetY, num, den, &box))
         return false;
     CStyleTable& styles = TheStyleTable();
     if (styles.SelectShapeStyle(cell.kind, kAreaFlag, 0))
@@ -108,11 +132,8 @@ bool CMapIndex::DrawMeshShapes(const MapMeshCell& cell, CDC* dc, int level, int 
         return true;
     std::vector<CPoint> points(kInitialPoints);
     const MeshScale scale = MakeMeshScale(num, den);
-    MeshRunReader run(views_[level], sizes_[level], cell.shapeOffset[level], cell.shapeSize[level]);
-    MeshBlock block;
-    while (run.NextBlock(&block)) {
-        if (!Visible(dc, QuadtreeBox(block.code, box)))
-            continue;
+    const MeshRunReader run(views_[level], sizes_[level], cell.shapeOffset[level], cell.shapeSize[level]);
+    ReadVisibleBlocks(run, dc, box, [&](const MeshBlock& block) {
         ShapeRecordReader records(block);
         ShapeRecord shape;
         while (records.Next(&shape)) {
@@ -133,31 +154,23 @@ bool CMapIndex::DrawMeshShapes(const MapMeshCell& cell, CDC* dc, int level, int 
             else
                 dc->Polyline(points.data(), shape.count);
         }
-        if (records.Overran()) {
-            run.Stop();
-            break;
-        }
-    }
+        return !records.Overran();
+    });
     return true;
 }
 
 bool CMapIndex::DrawMeshLabels(const MapMeshCell& cell, CDC* dc, int level, int cellX, int cellY, int offsetX,
                                int offsetY, int num, int den)
 {
-    if (num <= 0 || den <= 0)
-        return false;
-    const CRect box = CellBox(cellX, cellY, offsetX, offsetY, num, den);
-    if (!Visible(dc, box))
+    CRect box;
+    if (!VisibleCellBox(dc, cellX, cellY, offsetX, offsetY, num, den, &box))
         return false;
     if (level < 0 || level >= kDataLevels || cell.labelSize[level] == 0)
         return true;
     CStyleTable& styles = TheStyleTable();
     const MeshScale scale = MakeMeshScale(num, den);
-    MeshRunReader run(views_[level], sizes_[level], cell.labelOffset[level], cell.labelSize[level]);
-    MeshBlock block;
-    while (run.NextBlock(&block)) {
-        if (!Visible(dc, QuadtreeBox(block.code, box)))
-            continue;
+    const MeshRunReader run(views_[level], sizes_[level], cell.labelOffset[level], cell.labelSize[level]);
+    ReadVisibleBlocks(run, dc, box, [&](const MeshBlock& block) {
         bool categoryMode = false;
         bool categoryShown = false;
         LabelRecordReader records(block);
@@ -213,10 +226,7 @@ bool CMapIndex::DrawMeshLabels(const MapMeshCell& cell, CDC* dc, int level, int 
                 styles.DrawAnnotation(px, py, text);
             }
         }
-        if (records.Overran()) {
-            run.Stop();
-            break;
-        }
-    }
+        return !records.Overran();
+    });
     return true;
 }

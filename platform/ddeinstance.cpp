@@ -196,35 +196,38 @@ void CDdeInstance::Notify(uint32_t type, const Registration& registration)
     Call(type, 0, 0, registration.service, instanceName, 0);
 }
 
-void CDdeInstance::OnRegisterSignal(const QDBusMessage& message)
+std::optional<CDdeInstance::Registration> CDdeInstance::Announced(const QDBusMessage& message) const
 {
     const QString sender = message.service();
     if (!open_ || sender == uniqueName_ || !senders_->Trusted(sender))
-        return;
+        return std::nullopt;
     const QByteArray service = message.arguments().value(0).toByteArray();
     if (service.isEmpty() || !ValidName(service))
+        return std::nullopt;
+    return Registration{sender, Text(service)};
+}
+
+void CDdeInstance::OnRegisterSignal(const QDBusMessage& message)
+{
+    const std::optional<Registration> registration = Announced(message);
+    if (!registration)
         return;
-    Registration registration{sender, Text(service)};
-    registrations_.push_back(registration);
-    WatchPeer(sender);
-    Notify(XTYP_REGISTER, registration);
+    registrations_.push_back(*registration);
+    WatchPeer(registration->owner);
+    Notify(XTYP_REGISTER, *registration);
 }
 
 void CDdeInstance::OnUnregisterSignal(const QDBusMessage& message)
 {
-    const QString sender = message.service();
-    if (!open_ || sender == uniqueName_ || !senders_->Trusted(sender))
+    const std::optional<Registration> registration = Announced(message);
+    if (!registration)
         return;
-    const QByteArray service = message.arguments().value(0).toByteArray();
-    if (service.isEmpty() || !ValidName(service))
-        return;
-    Registration registration{sender, Text(service)};
     auto it = std::find_if(registrations_.begin(), registrations_.end(), [&](const Registration& r) {
-        return r.owner == sender && MbcsEqualNoCase(r.service, registration.service);
+        return r.owner == registration->owner && MbcsEqualNoCase(r.service, registration->service);
     });
     if (it != registrations_.end())
         registrations_.erase(it);
-    Notify(XTYP_UNREGISTER, registration);
+    Notify(XTYP_UNREGISTER, *registration);
 }
 
 void CDdeInstance::OnPeerGone(const QString& uniqueName)
@@ -295,15 +298,7 @@ HCONV CDdeInstance::ConnectTo(const std::string& service, const std::string& top
         const uint serverConv = reply.arguments().value(0).toUInt();
         if (reply.type() != QDBusMessage::ReplyMessage || serverConv == 0)
             continue;
-        Conversation conversation;
-        conversation.handle = handle;
-        conversation.client = true;
-        conversation.peer = owner;
-        conversation.peerConv = serverConv;
-        conversation.service = service;
-        conversation.topic = topic;
-        conversations_[handle] = std::move(conversation);
-        WatchPeer(owner);
+        AddConversation({handle, true, owner, serverConv, service, topic, {}});
         lastError_ = DMLERR_NO_ERROR;
         return handle;
     }
@@ -320,6 +315,13 @@ bool CDdeInstance::Hangup(HCONV conv)
     connection_.send(bye);
     EndConversation(conv, false);
     return true;
+}
+
+void CDdeInstance::AddConversation(Conversation conversation)
+{
+    const QString peer = conversation.peer;
+    conversations_[conversation.handle] = std::move(conversation);
+    WatchPeer(peer);
 }
 
 void CDdeInstance::EndConversation(HCONV conv, bool tellCallback)
@@ -346,14 +348,7 @@ uint CDdeInstance::Connect(const QByteArray& service, const QByteArray& topic, u
     if (!Call(XTYP_CONNECT, 0, 0, topicText, serviceText, 0, 0, 0) || !open_)
         return 0;
     const HCONV handle = NewConversationHandle(id_);
-    Conversation conversation;
-    conversation.handle = handle;
-    conversation.peer = peer;
-    conversation.peerConv = clientConv;
-    conversation.service = serviceText;
-    conversation.topic = topicText;
-    conversations_[handle] = std::move(conversation);
-    WatchPeer(peer);
+    AddConversation({handle, false, peer, clientConv, serviceText, topicText, {}});
     return handle;
 }
 

@@ -84,8 +84,12 @@ private:
     Conversation* FromPeer(uint32_t conv, bool client);
     void WatchPeer(const QString& uniqueName);
     void Notify(uint32_t type, const Registration& registration);
+    // The announcement of a trusted other peer with a valid service name.
+    std::optional<Registration> Announced(const QDBusMessage& message) const;
     void SendAdvise(HCONV conv, uint64_t linkId, std::string bytes);
     void AdviseAcknowledged(HCONV conv, uint64_t linkId);
+    // Keeps the conversation under its handle and watches its peer.
+    void AddConversation(Conversation conversation);
     void EndConversation(HCONV conv, bool tellCallback);
     QDBusMessage NewCall(const QString& peer, const QString& method) const;
     bool IsOwnProcess(const QString& uniqueName) const;

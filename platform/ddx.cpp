@@ -111,53 +111,36 @@ void DDX_Text(CDataExchange* pDX, unsigned id, std::string& value)
         SetControlText(w, Cp932ToQString(value));
 }
 
-void DDX_Text(CDataExchange* pDX, unsigned id, int& value)
+namespace {
+
+QString NumberShown(int v) { return QString::number(v); }
+QString NumberShown(unsigned v) { return QString::number(v); }
+QString NumberShown(double v) { return QString::fromStdString(FormatDouble(v)); }
+
+// Shows the number, or reads the control back as a whole number of type T;
+// anything else fails the exchange with the message.
+template <class T>
+void NumberText(CDataExchange* pDX, unsigned id, T& value, const std::string& message)
 {
     pDX->PrepareCtrl(id);
     QWidget* w = pDX->m_pDlgWnd->GetDlgItem(id);
     if (!w)
         return;
     if (!pDX->m_bSaveAndValidate) {
-        SetControlText(w, QString::number(value));
+        SetControlText(w, NumberShown(value));
         return;
     }
-    int v = 0;
+    T v = 0;
     if (!ParseWhole(QStringToCp932(ControlText(w)), &v))
-        FailWith(pDX, CP932("整数を入力してください。"));
+        FailWith(pDX, message);
     value = v;
 }
 
-void DDX_Text(CDataExchange* pDX, unsigned id, unsigned& value)
-{
-    pDX->PrepareCtrl(id);
-    QWidget* w = pDX->m_pDlgWnd->GetDlgItem(id);
-    if (!w)
-        return;
-    if (!pDX->m_bSaveAndValidate) {
-        SetControlText(w, QString::number(value));
-        return;
-    }
-    unsigned v = 0;
-    if (!ParseWhole(QStringToCp932(ControlText(w)), &v))
-        FailWith(pDX, CP932("正の整数を入力してください。"));
-    value = v;
-}
+}  // namespace
 
-void DDX_Text(CDataExchange* pDX, unsigned id, double& value)
-{
-    pDX->PrepareCtrl(id);
-    QWidget* w = pDX->m_pDlgWnd->GetDlgItem(id);
-    if (!w)
-        return;
-    if (!pDX->m_bSaveAndValidate) {
-        SetControlText(w, QString::fromStdString(FormatDouble(value)));
-        return;
-    }
-    double v = 0;
-    if (!ParseWhole(QStringToCp932(ControlText(w)), &v))
-        FailWith(pDX, CP932("数値を入力してください。"));
-    value = v;
-}
+void DDX_Text(CDataExchange* pDX, unsigned id, int& value) { NumberText(pDX, id, value, CP932("整数を入力してください。")); }
+void DDX_Text(CDataExchange* pDX, unsigned id, unsigned& value) { NumberText(pDX, id, value, CP932("正の整数を入力してください。")); }
+void DDX_Text(CDataExchange* pDX, unsigned id, double& value) { NumberText(pDX, id, value, CP932("数値を入力してください。")); }
 
 void DDX_Check(CDataExchange* pDX, unsigned id, int& value)
 {

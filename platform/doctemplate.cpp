@@ -124,16 +124,25 @@ void CDocTemplate::CloseAllDocuments(bool)
 
 bool CDocTemplate::SaveAllModified()
 {
-    for (CDocument* d : Documents()) {
-        const Lifeline::Watch alive = d->Track();
+    for (CDocument* d : Documents())
         if (!d->SaveModified())
             return false;
-        (void)alive;
-    }
     return true;
 }
 
 namespace {
+
+// Starts the document anew under the template's default title, or reads it
+// from path.
+bool NewOrOpen(CDocTemplate* tmpl, CDocument* doc, const char* path)
+{
+    if (!path) {
+        tmpl->SetDefaultTitle(doc);
+        return doc->OnNewDocument();
+    }
+    CWaitCursor wait;
+    return doc->OnOpenDocument(path);
+}
 
 // Opens or starts the document in its new frame; on failure the frame goes
 // and with it the document.
@@ -141,14 +150,7 @@ CDocument* Finish(CDocTemplate* tmpl, CDocument* doc, CFrameWnd* frame, const ch
                   bool ownFrame)
 {
     const Lifeline::Watch alive = doc->Track();
-    bool ok;
-    if (!path) {
-        tmpl->SetDefaultTitle(doc);
-        ok = doc->OnNewDocument();
-    } else {
-        CWaitCursor wait;
-        ok = doc->OnOpenDocument(path);
-    }
+    const bool ok = NewOrOpen(tmpl, doc, path);
     if (!alive.Alive())
         return nullptr;
     if (!ok) {
@@ -254,14 +256,7 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const char* path, bool makeVisib
         created = true;
     }
     const Lifeline::Watch alive = doc->Track();
-    bool ok;
-    if (!path) {
-        SetDefaultTitle(doc);
-        ok = doc->OnNewDocument();
-    } else {
-        CWaitCursor wait;
-        ok = doc->OnOpenDocument(path);
-    }
+    const bool ok = NewOrOpen(this, doc, path);
     if (!alive.Alive())
         return nullptr;
     if (!ok) {

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QListWidget>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include "platform/cp932.h"
@@ -18,6 +19,9 @@ bool CMainFrame::CreateInfoPanel()
     if (!m_wndInfoPanel.Create(this, CBRS_ALIGN_LEFT, IDW_INFOPANEL))
         return false;
     m_wndInfoPanel.SetWindowText(CP932("情報ﾘｽﾄ"));
+    // The panel docks at the left or the right only.
+    if (auto* bar = qobject_cast<QToolBar*>(m_wndInfoPanel.Widget()))
+        bar->setAllowedAreas(Qt::LeftToolBarArea | Qt::RightToolBarArea);
     QWidget* content = m_wndInfoPanel.Content();
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(2, 2, 2, 2);

@@ -1,10 +1,10 @@
 #include "gpsdriver/ui/callscheduledlg.h"
+#include "gpsdriver/ui/okcancelrow.h"
 #include "platform/uiservices.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 CCallScheduleDlg::CCallScheduleDlg(CWnd* parent) : CDialog(parent) {}
@@ -25,16 +25,7 @@ void CCallScheduleDlg::CreateControls()
     row->addWidget(combo);
     layout->addLayout(row);
     AddControl(IDC_INTERVAL, combo);
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("OK"), w);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QString::fromUtf8("ｷｬﾝｾﾙ"), w);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    AddControl(IDOK, ok);
-    AddControl(IDCANCEL, cancel);
+    layout->addLayout(OkCancelRow(this));
 }
 
 void CCallScheduleDlg::SelectInterval(int minutes)

@@ -2,13 +2,12 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSpinBox>
 
 #include "gpsdriver/mobilerows.h"
+#include "gpsdriver/ui/okcancelrow.h"
 #include "platform/cp932.h"
 #include "platform/uiservices.h"
 
@@ -50,16 +49,7 @@ void CMobileInfoDlg::CreateControls()
     auto* noPollingBox = new QCheckBox(QString::fromUtf8("定期ポーリングをしない(&P)"), w);
     grid->addWidget(noPollingBox, 4, 0, 1, 4);
     AddControl(IDC_NOPOLLING, noPollingBox);
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(word_.empty() ? QStringLiteral("OK") : Cp932ToQString(word_), w);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QString::fromUtf8("ｷｬﾝｾﾙ"), w);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    grid->addLayout(buttons, 5, 0, 1, 4);
-    AddControl(IDOK, ok);
-    AddControl(IDCANCEL, cancel);
+    grid->addLayout(OkCancelRow(this, word_.empty() ? QStringLiteral("OK") : Cp932ToQString(word_)), 5, 0, 1, 4);
 }
 
 bool CMobileInfoDlg::OnInitDialog()

@@ -3,12 +3,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "gpsdriver/ui/okcancelrow.h"
 #include "platform/cp932.h"
 #include "platform/uiservices.h"
 
@@ -41,16 +40,7 @@ void CModemSetDlg::CreateControls()
     check(IDC_PULSE, "ﾊﾟﾙｽﾀﾞｲｱﾙ(&P)");
     check(IDC_RECVMODE, "ﾒﾓﾘｰ受信ｵﾝ(&M)");
     check(IDC_OFFLINE, "&ERｵﾌで回線を切断");
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("OK"), w);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QString::fromUtf8("ｷｬﾝｾﾙ"), w);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    AddControl(IDOK, ok);
-    AddControl(IDCANCEL, cancel);
+    layout->addLayout(OkCancelRow(this));
 }
 
 bool CModemSetDlg::OnInitDialog()

@@ -5,16 +5,9 @@
 #include "platform/cp932.h"
 #include "platform/files.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/testbytes.h"
 
 namespace {
-
-std::string Bytes(std::initializer_list<int> bytes)
-{
-    std::string out;
-    for (int b : bytes)
-        out.push_back(static_cast<char>(b));
-    return out;
-}
 
 // Two units written out by hand: the count, then the first unit with its new
 // class record (0xFFFF, schema 0, name length, "CMobile"), the second with the

@@ -67,6 +67,19 @@ class MapDocumentTest : public ::testing::Test {
 protected:
     std::string File(const std::string& name) const { return host.root.File(name); }
 
+    // The sample vector set copied as maps/japan.* beside a new map
+    // definition file; the definition file's path.
+    std::string JapanDefinitionFile() const
+    {
+        const std::string source = SourceRoot() + "/data/program/map/";
+        fs::create_directories(File("maps"));
+        for (const char* ext : {".mix", ".md", ".md1", ".md2"})
+            fs::copy_file(source + "日本全図" + ext, File(std::string("maps/japan") + ext));
+        const std::string path = File("maps/japan.rxf");
+        Write(path, std::string("RXFMODE2\r\n\x1a", 11));
+        return path;
+    }
+
     Host host;
 };
 
@@ -249,12 +262,7 @@ TEST_F(MapDocumentTest, MissingMapFailsTheOpenUnlessMakeSpeg)
 
 TEST_F(MapDocumentTest, DefinitionFileBecomesAMapDocumentWhenItCloses)
 {
-    const std::string source = SourceRoot() + "/data/program/map/";
-    fs::create_directories(File("maps"));
-    for (const char* ext : {".mix", ".md", ".md1", ".md2"})
-        fs::copy_file(source + "日本全図" + ext, File(std::string("maps/japan") + ext));
-    const std::string path = File("maps/japan.rxf");
-    Write(path, std::string("RXFMODE2\r\n\x1a", 11));
+    const std::string path = JapanDefinitionFile();
 
     CPlennaProDoc* doc = host.Open(path);
     ASSERT_NE(doc, nullptr);
@@ -281,12 +289,7 @@ TEST_F(MapDocumentTest, DefinitionFileBecomesAMapDocumentWhenItCloses)
 
 TEST_F(MapDocumentTest, FailedAutomaticSaveAsksBeforeClosing)
 {
-    const std::string source = SourceRoot() + "/data/program/map/";
-    fs::create_directories(File("maps"));
-    for (const char* ext : {".mix", ".md", ".md1", ".md2"})
-        fs::copy_file(source + "日本全図" + ext, File(std::string("maps/japan") + ext));
-    const std::string path = File("maps/japan.rxf");
-    Write(path, std::string("RXFMODE2\r\n\x1a", 11));
+    const std::string path = JapanDefinitionFile();
     CPlennaProDoc* doc = host.Open(path);
     ASSERT_NE(doc, nullptr);
     fs::remove_all(File("maps"));  // nowhere to save to

@@ -6,6 +6,7 @@
 #include "platform/cp932.h"
 #include "tests/support/mapsetbuilder.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/testbytes.h"
 
 namespace {
 
@@ -192,13 +193,6 @@ TEST(GeoInfoLinks, RemoveLinkMatchesTheFileNameExactly)
     EXPECT_EQ(g.m_linkRects.size(), 2u);
 }
 
-std::string Bytes(std::initializer_list<int> values)
-{
-    std::string s;
-    for (int v : values)
-        s.push_back(static_cast<char>(v));
-    return s;
-}
 std::string Str(const std::string& cp932) { return std::string(1, static_cast<char>(cp932.size())) + cp932; }
 
 // kind 1, ".SPG;分割JPEGｲﾒｰｼﾞ", pixel (0,0,99,49), geo (1,4,3,2), path "C:\m\x.spg",

@@ -1,9 +1,7 @@
 #include "mapengine/jpegcodec.h"
 
 #include "platform/cp932.h"
-#include "platform/recordinguiservices.h"
-#include "tests/support/picturewriters.h"
-#include "tests/support/tempfolder.h"
+#include "tests/support/picturefiletest.h"
 
 #include <gtest/gtest.h>
 
@@ -11,19 +9,7 @@
 
 namespace {
 
-class JpegCodecTest : public ::testing::Test {
-protected:
-    RecordingUiServices ui;
-    ScopedUiServices scope{ui};
-    TempFolder dir;
-
-    std::string Write(const std::string& name, const std::string& bytes)
-    {
-        const std::string path = dir.File(name);
-        EXPECT_TRUE(WriteBytes(path, bytes));
-        return path;
-    }
-};
+class JpegCodecTest : public PictureFileTest {};
 
 TEST_F(JpegCodecTest, DecodesAsPlainLibjpegDoesAtAnyOffset)
 {

@@ -5,18 +5,9 @@
 #include <vector>
 
 #include "tests/support/mapsetbuilder.h"
+#include "tests/support/testbytes.h"
 
 namespace {
-
-std::string Bytes(std::initializer_list<int> values)
-{
-    std::string s;
-    for (int v : values)
-        s.push_back(static_cast<char>(v));
-    return s;
-}
-
-const uint8_t* U8(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
 std::vector<MeshBlock> Blocks(const std::string& file, uint32_t offset, uint32_t size)
 {

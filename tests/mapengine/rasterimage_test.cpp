@@ -2,17 +2,13 @@
 
 #include "mapengine/dibpalette.h"
 #include "platform/dcrecording.h"
-#include "platform/recordinguiservices.h"
-#include "tests/support/picturewriters.h"
-#include "tests/support/tempfolder.h"
+#include "tests/support/picturefiletest.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 
 namespace {
-
-uint32_t Pixel(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
 
 QImage Canvas(int w, int h, uint32_t fill = 0x123456)
 {
@@ -21,19 +17,7 @@ QImage Canvas(int w, int h, uint32_t fill = 0x123456)
     return image;
 }
 
-class RasterImageTest : public ::testing::Test {
-protected:
-    RecordingUiServices ui;
-    ScopedUiServices scope{ui};
-    TempFolder dir;
-
-    std::string Write(const std::string& name, const std::string& bytes)
-    {
-        const std::string path = dir.File(name);
-        EXPECT_TRUE(WriteBytes(path, bytes));
-        return path;
-    }
-};
+class RasterImageTest : public PictureFileTest {};
 
 TEST(RasterZoom, TableAndLimits)
 {

@@ -122,8 +122,9 @@ TEST_F(SampleMap, PrefectureNamesAndBoundariesAreDrawn)
                     n += image.pixel(x, y) == qRgb(0, 0, 0);
             return n;
         }();
-        if (level == 0)
+        if (level == 0) {
             EXPECT_GT(black, 200);
+        }
     }
 }
 

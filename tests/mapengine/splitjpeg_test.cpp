@@ -4,9 +4,7 @@
 #include "platform/cp932.h"
 #include "platform/dcrecording.h"
 #include "platform/postcall.h"
-#include "platform/recordinguiservices.h"
-#include "tests/support/picturewriters.h"
-#include "tests/support/tempfolder.h"
+#include "tests/support/picturefiletest.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +14,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-uint32_t Pixel(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
 
 // Smooth but lopsided: red grows to the right, green downwards; never white.
 uint32_t Smooth(int x, int y) { return uint32_t((40 + x * 150 / 1000) << 16 | (40 + y * 150 / 500) << 8 | 90); }
@@ -45,19 +41,8 @@ std::string Uniform(int w, int h, uint32_t colour, int quality = 100)
     return EncodeJpeg(MakeRgb(w, h, [colour](int, int) { return colour; }), w, h, quality);
 }
 
-class SplitJpegTest : public ::testing::Test {
+class SplitJpegTest : public PictureFileTest {
 protected:
-    RecordingUiServices ui;
-    ScopedUiServices scope{ui};
-    TempFolder dir;
-
-    std::string Write(const std::string& name, const std::string& bytes)
-    {
-        const std::string path = dir.File(name);
-        EXPECT_TRUE(WriteBytes(path, bytes));
-        return path;
-    }
-
     // A JPEG picture of w x h split into name.spg.
     std::string Split(const std::string& stem, int w, int h, CRasterImage* image,
                       const std::function<uint32_t(int, int)>& fn = Smooth)

@@ -6,16 +6,9 @@
 
 #include "platform/cp932.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/testbytes.h"
 
 namespace {
-
-std::string Bytes(std::initializer_list<int> values)
-{
-    std::string s;
-    for (int v : values)
-        s.push_back(static_cast<char>(v));
-    return s;
-}
 
 std::string ReadAll(const std::string& path)
 {

@@ -7,16 +7,9 @@
 #include <string>
 
 #include "platform/collections.h"
+#include "tests/support/testbytes.h"
 
 namespace {
-
-std::string Bytes(std::initializer_list<int> values)
-{
-    std::string out;
-    for (int v : values)
-        out.push_back(static_cast<char>(v));
-    return out;
-}
 
 std::string Hex(const std::string& bytes)
 {

@@ -152,8 +152,9 @@ TEST(Cp932, MacroConvertsOncePerCallSite)
     for (int i = 0; i < 2; ++i) {
         const std::string& title = CP932("地図");
         EXPECT_EQ(title, "\x92\x6E\x90\x7D");
-        if (first)
+        if (first) {
             EXPECT_EQ(&title, first);
+        }
         first = &title;
     }
     EXPECT_EQ(CP932("①表"), "\x87\x40\x95\x5C");

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QToolBar>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -19,6 +20,7 @@
 #include "platform/cp932.h"
 #include "platform/document.h"
 #include "platform/files.h"
+#include "platform/font.h"
 #include "platform/postcall.h"
 #include "platform/profile.h"
 #include "platform/recordinguiservices.h"
@@ -27,6 +29,7 @@
 #include "shell/plennasystemapp.h"
 #include "shell/programwidestore.h"
 #include "shell/splashdlg.h"
+#include "shell/windowpos.h"
 #include "tests/support/tempfolder.h"
 
 namespace fs = std::filesystem;
@@ -134,6 +137,9 @@ TEST_F(StartupTest, FreshStartOpensTheSampleMapWithTheDefaultBarsAndWritesThePro
         EXPECT_FALSE(Shown(frame->m_wndFigureBar));
         EXPECT_FALSE(Shown(frame->m_wndCustomInfoBar));
         EXPECT_FALSE(Shown(frame->m_wndInfoPanel));
+        auto* panel = qobject_cast<QToolBar*>(frame->m_wndInfoPanel.Widget());
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->allowedAreas(), Qt::LeftToolBarArea | Qt::RightToolBarArea);
         EXPECT_EQ(frame->m_bShowPlot, 1);
         EXPECT_EQ(frame->m_bAutoMove, 1);
         EXPECT_TRUE(app.m_host.m_bShowLinkFrame);
@@ -147,6 +153,11 @@ TEST_F(StartupTest, FreshStartOpensTheSampleMapWithTheDefaultBarsAndWritesThePro
         EXPECT_EQ(frame->m_wndStatusBar.GetItemID(1), ID_INDICATOR_LEVEL);
         EXPECT_EQ(frame->MapListPaths(), std::vector<std::string>{SamplePath()});
         EXPECT_TRUE(ui.messages.empty());
+        // The default font of new information is "ＭＳ ゴシック" when installed, else empty.
+        bool installed = false;
+        for (const LOGFONT& lf : EnumFontFaces())
+            installed = installed || GetFaceName(lf) == CP932("ＭＳ ゴシック");
+        EXPECT_EQ(GetFaceName(app.m_defaultFont), installed ? CP932("ＭＳ ゴシック") : std::string());
         Close(app);
     }
     Profile p = ReadProfile();
@@ -166,11 +177,10 @@ TEST_F(StartupTest, FreshStartOpensTheSampleMapWithTheDefaultBarsAndWritesThePro
     // A map definition file does not become the remembered start document.
     EXPECT_EQ(p.GetProfileString("Initialize", "FirstOpenFile", "none"), "none");
     WINDOWPLACEMENT wp;
-    std::string pos = p.GetProfileString("Setting", "WindowPos");
-    EXPECT_EQ(std::count(pos.begin(), pos.end(), ','), 9) << pos;
+    EXPECT_TRUE(ParseWindowPos(p.GetProfileString("Setting", "WindowPos"), &wp));
+    EXPECT_EQ(wp.flags, 0u);
     // Shutdown saved the style table.
     EXPECT_EQ(fs::file_size(program.File("Shared/標準.sty")), 38u * 188u);
-    (void)wp;
 }
 
 TEST_F(StartupTest, StartDocumentChoice)
@@ -223,6 +233,20 @@ TEST_F(StartupTest, ARememberedStartDocumentThatFailsToOpenGivesANewDocument)
     Close(app);
 }
 
+TEST_F(StartupTest, ANamedDocumentThatFailsToOpenEndsTheProgram)
+{
+    CPlennaSystemApp app;
+    app.SetCommandLine({program.File("missing.rxf")});
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(app.Splash(), nullptr);
+    if (app.m_pMainWnd) {
+        app.m_pMainWnd->DestroyWindow();
+        RunPostedCalls();
+    }
+    app.ExitInstance();
+    EXPECT_EQ(ReadProfile().GetProfileInt("Setting", "compress", -1), 95);
+}
+
 TEST_F(StartupTest, DisplaySettingsAndPlacementComeBackAtTheNextStart)
 {
     {
@@ -266,6 +290,70 @@ TEST_F(StartupTest, DisplaySettingsAndPlacementComeBackAtTheNextStart)
         EXPECT_EQ(wp.rcNormalPosition.Height(), 500);
         Close(app);
     }
+}
+
+TEST_F(StartupTest, ClosingMaximisedOrMinimisedRestoresMaximised)
+{
+    for (int show : {SW_SHOWMAXIMIZED, SW_SHOWMINIMIZED}) {
+        SCOPED_TRACE(show);
+        fs::remove(ProfilePath());
+        {
+            CPlennaSystemApp app;
+            app.SetCommandLine({});
+            ASSERT_TRUE(app.InitInstance());
+            app.MainFrame()->ShowWindow(show);
+            QCoreApplication::processEvents();
+            Close(app);
+        }
+        WINDOWPLACEMENT wp;
+        ASSERT_TRUE(ParseWindowPos(ReadProfile().GetProfileString("Setting", "WindowPos"), &wp));
+        EXPECT_EQ(wp.flags, 2u);
+        CPlennaSystemApp app;
+        app.SetCommandLine({});
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_FALSE(app.MainFrame()->IsIconic());
+        EXPECT_TRUE(app.MainFrame()->IsZoomed());
+        Close(app);
+    }
+}
+
+TEST_F(StartupTest, PrintSetupAndAutoScrollCommands)
+{
+    {
+        CPlennaSystemApp app;
+        app.SetCommandLine({});
+        ASSERT_TRUE(app.InitInstance());
+        CMainFrame* frame = app.MainFrame();
+        ui.printerInstalled = false;
+        frame->OnCommand(ID_FILE_PRINT_SETUP);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, CP932("ﾌﾟﾘﾝﾀｰが正しくｲﾝｽﾄｰﾙされていません。"));
+        EXPECT_EQ(ui.messages[0].type & MB_ICONMASK, MB_ICONSTOP);
+        EXPECT_EQ(app.m_printerSettings.orientation, 1);
+        ui.printerInstalled = true;
+        PrinterSettings chosen;
+        chosen.orientation = 2;
+        chosen.paper = 12;
+        ui.AnswerPrintSetup(chosen);
+        frame->OnCommand(ID_FILE_PRINT_SETUP);
+        EXPECT_EQ(app.m_printerSettings.paper, 12);
+
+        EXPECT_TRUE(app.m_host.m_bAutoScroll);
+        CTestCmdUI check(ID_AUTO_SCROLL);
+        check.DoUpdate(frame, true);
+        EXPECT_EQ(check.m_nCheck, 1);
+        frame->OnCommand(ID_AUTO_SCROLL);
+        EXPECT_FALSE(app.m_host.m_bAutoScroll);
+        check.DoUpdate(frame, true);
+        EXPECT_EQ(check.m_nCheck, 0);
+        Close(app);
+    }
+    CPlennaSystemApp app;
+    app.SetCommandLine({});
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(app.m_printerSettings.orientation, 2);
+    EXPECT_EQ(app.m_printerSettings.paper, 12);
+    Close(app);
 }
 
 TEST_F(StartupTest, StoredPlacementIsClampedAndNeverMinimised)
