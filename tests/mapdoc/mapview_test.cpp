@@ -99,6 +99,8 @@ TEST_F(SampleMapView, ShowsLandAndSeaWhereTheyAreAtEveryLevel)
         {"Tokyo Bay", 139.80, 35.45, false}, {"inland Saitama", 139.40, 36.00, true},
         {"Chiba", 140.20, 35.50, true},
         {"Sapporo", 141.35, 43.06, true},
+        // Open sea near the coast: in the sea colour, not the background's.
+        {"Sea of Japan off Niigata", 138.00, 38.80, false}, {"Tsugaru Strait", 140.60, 41.40, false},
     };
     std::vector<std::string> texts;
     for (int level = 0; level <= 8; ++level) {
@@ -142,9 +144,9 @@ TEST_F(SampleMapView, ZoomCommandsStopAtTheOuterLevels)
 
 TEST_F(SampleMapView, EveryScrollLeavesTheWindowAsAFreshPaint)
 {
-    // Tokyo Bay: coast, boundaries and names in every strip.
+    // Tokyo Bay's western shore: coast, boundaries and names in every strip.
     view->SetLevel(2);
-    CentreOn(139.85, 35.55);
+    CentreOn(139.80, 35.55);
     Repaint();
     ASSERT_TRUE(ShowsFreshPaint());
     int sea = 0;

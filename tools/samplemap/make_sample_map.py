@@ -12,7 +12,10 @@ into a temporary folder and the file is taken out with `dpkg-deb -x`; nothing
 is installed. The output folder defaults to data/program/map.
 
 The set: mesh cells of 45000 x 30000 map units (1/100 arc-second) aligned to
-the country frame west 44145000, north 16470000; every cell that meets land.
+the country frame west 44145000, north 16470000; every cell that meets land,
+and every other cell of the frame within SEA_MARGIN cells of one as all sea
+(one sea area over the cell at each data level, no labels), so that the coast
+and the straits are drawn in the sea colour, not the background's.
 Per cell and data level (0 coarsest, 2 finest): the sea over the whole cell
 where the cell is not all land, the prefecture areas clipped to the cell, the
 prefecture boundaries as lines, and the prefecture names as labels of the
@@ -32,6 +35,9 @@ FRAME_WEST = 44145000
 FRAME_NORTH = 16470000
 CELL_W = 45000
 CELL_H = 30000
+FRAME_COLUMNS = 251      # the country frame: east 55440000, south 8640000
+FRAME_ROWS = 261
+SEA_MARGIN = 6           # cells of open sea kept around land, in each direction
 UNITS = 32768
 PER_DEGREE = 360000
 
@@ -342,6 +348,16 @@ def build(prefectures, out_folder):
             w, s, e, n = bounds(column, row)
             cell_of(column, row)['labels'][level].append(label_record(0, to_cell((x, y), w, s), name))
 
+    sea_cells = set()
+    for column, row in cells:
+        for c in range(max(column - SEA_MARGIN, 0), min(column + SEA_MARGIN + 1, FRAME_COLUMNS)):
+            for r in range(max(row - SEA_MARGIN, 0), min(row + SEA_MARGIN + 1, FRAME_ROWS)):
+                if (c, r) not in cells:
+                    sea_cells.add((c, r))
+    land_count = len(cells)
+    for key in sea_cells:
+        cell_of(*key)  # no land: just the sea at each level
+
     order = sorted(cells, key=lambda k: (k[1], k[0]))
     meshes = [bytearray(), bytearray(), bytearray()]
     index = bytearray()
@@ -381,7 +397,8 @@ def build(prefectures, out_folder):
         with open(base + suffix + '.tmp', 'wb') as f:
             f.write(data)
         os.replace(base + suffix + '.tmp', base + suffix)
-    print('%d cells; %s' % (len(order), ', '.join('%s %d bytes' % (k, len(v)) for k, v in outputs.items())))
+    sizes = ', '.join('%s %d bytes' % (k, len(v)) for k, v in outputs.items())
+    print('%d cells (%d with land, %d all sea); %s' % (len(order), land_count, len(sea_cells), sizes))
 
 
 def main():
