@@ -55,7 +55,10 @@ void CMDIChildWnd::ActivateFrame(int cmdShow)
     QMdiSubWindow* sub = SubWindow();
     if (!sub->isVisible() && mdiFrame_ && mdiFrame_->MdiArea()) {
         // A new child takes most of the area, as the MDI client sized them.
-        const QSize area = mdiFrame_->MdiArea()->size();
+        // Before the frame is first shown its area has no size of its own
+        // yet: the frame's size stands in for it.
+        QWidget* areaWidget = mdiFrame_->MdiArea();
+        const QSize area = areaWidget->isVisible() ? areaWidget->size() : areaWidget->window()->size();
         sub->resize(std::max(area.width() * 3 / 4, 240), std::max(area.height() * 3 / 4, 180));
     }
     ShowWindow(cmdShow);
