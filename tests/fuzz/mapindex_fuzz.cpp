@@ -1,19 +1,14 @@
 // A vector map set (index and three mesh files) from arbitrary bytes, loaded
 // mapped and plainly read, then drawn at the lowest and highest level.
 #include <QImage>
-#include <fstream>
 
 #include "mapengine/mapindex.h"
 #include "platform/dc.h"
 #include "tests/fuzz/fuzzinput.h"
 #include "tests/support/mapsetbuilder.h"
+#include "tests/support/picturewriters.h"
 
 namespace {
-
-void WriteFile(const std::string& path, std::string_view bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 void DrawAt(CMapIndex& index, int level)
 {
@@ -30,10 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::vector<std::string_view> parts = SplitFuzzInput(data, size, 4);
     const std::string base = FuzzFolder() + "/set";
-    WriteFile(base + ".mix", parts[0]);
-    WriteFile(base + ".md", parts[1]);
-    WriteFile(base + ".md1", parts[2]);
-    WriteFile(base + ".md2", parts[3]);
+    WriteBytes(base + ".mix", std::string(parts[0]));
+    WriteBytes(base + ".md", std::string(parts[1]));
+    WriteBytes(base + ".md1", std::string(parts[2]));
+    WriteBytes(base + ".md2", std::string(parts[3]));
     {
         CMapIndex index;
         if (index.LoadMapped(base + ".mix", nullptr) > 0) {

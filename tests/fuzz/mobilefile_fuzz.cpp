@@ -1,5 +1,4 @@
 // The driver's mobile list file and its track logs from arbitrary bytes.
-#include <fstream>
 
 #include "gpsdriver/mobile.h"
 #include "gpsdriver/mobilefile.h"
@@ -7,12 +6,12 @@
 #include "gpsdriver/tracklog.h"
 #include "platform/files.h"
 #include "tests/fuzz/fuzzinput.h"
+#include "tests/support/picturewriters.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string path = FuzzFolder() + "/Mobile.dat";
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                  static_cast<std::streamsize>(size));
+    WriteBytes(path, std::string(reinterpret_cast<const char*>(data), size));
     CMobileList list;
     LoadMobileFile(path, list);
     CMobileList logged;

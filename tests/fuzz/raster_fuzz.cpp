@@ -1,7 +1,6 @@
 // Raster pictures from arbitrary bytes: the first byte picks BMP, GIF, JPEG
 // or split JPEG; the picture's size is read, the picture loaded and drawn.
 #include <QImage>
-#include <fstream>
 
 #include "mapengine/rasterimage.h"
 #include "platform/dc.h"
@@ -16,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     static const char* const extensions[] = {".bmp", ".gif", ".jpg", ".spg"};
     const std::string path = FuzzFolder() + "/picture" + extensions[data[0] % 4];
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data + 1),
-                                                                  static_cast<std::streamsize>(size - 1));
+    WriteBytes(path, std::string(reinterpret_cast<const char*>(data + 1), size - 1));
     RecordingUiServices ui;  // the codecs' error boxes are answered, not shown
     ScopedUiServices scoped(ui);
     {

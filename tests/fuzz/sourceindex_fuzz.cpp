@@ -1,7 +1,6 @@
 // The installer's reading of a source map set and overview picture from
 // arbitrary bytes: the index and mesh files, the size sums over a range and
 // the copy of every run, and the overview BMP's layout.
-#include <fstream>
 
 #include "installer/overviewbitmap.h"
 #include "installer/runcopy.h"
@@ -9,15 +8,7 @@
 #include "platform/files.h"
 #include "tests/fuzz/fuzzinput.h"
 #include "tests/support/mapsetbuilder.h"
-
-namespace {
-
-void WriteFile(const std::string& path, std::string_view bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-}  // namespace
+#include "tests/support/picturewriters.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -26,10 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ParseBmpLayout(reinterpret_cast<const uint8_t*>(parts[0].data()), parts[0].size(), &layout);
 
     const std::string base = FuzzFolder() + "/source";
-    WriteFile(base + ".mix", parts[1]);
-    WriteFile(base + ".md", parts[2]);
-    WriteFile(base + ".md1", parts[3]);
-    WriteFile(base + ".md2", parts[4]);
+    WriteBytes(base + ".mix", std::string(parts[1]));
+    WriteBytes(base + ".md", std::string(parts[2]));
+    WriteBytes(base + ".md1", std::string(parts[3]));
+    WriteBytes(base + ".md2", std::string(parts[4]));
     CSourceIndex index;
     if (index.ReadIndex(base + ".mix") <= 0)
         return 0;

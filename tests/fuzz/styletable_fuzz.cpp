@@ -1,15 +1,14 @@
 // The style file from arbitrary bytes.
-#include <fstream>
 
 #include "mapengine/styletable.h"
 #include "platform/files.h"
 #include "tests/fuzz/fuzzinput.h"
+#include "tests/support/picturewriters.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string path = FuzzFolder() + "/style.sty";
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                  static_cast<std::streamsize>(size));
+    WriteBytes(path, std::string(reinterpret_cast<const char*>(data), size));
     CStyleTable table;
     table.Load(path);
     return 0;
