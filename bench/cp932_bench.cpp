@@ -1,6 +1,6 @@
 // CP932 to Unicode for short map labels: the table converter against iconv
 // on the same texts. Both produce a QString; iconv's descriptor is opened once.
-#include "platform/cp932.h"
+#include "platform/text/cp932.h"
 
 #include <benchmark/benchmark.h>
 #include <iconv.h>

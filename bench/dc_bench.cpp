@@ -1,6 +1,6 @@
 // Map-like polylines and polygons through the drawing context against the same
 // primitives through plain QPainter on the same image, in the same run.
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,6 +1,6 @@
 // An execute round trip through the DDE layer against a plain Qt D-Bus method
 // call, both to the same peer process on a private bus of this run.
-#include "platform/dde.h"
+#include "platform/dde/dde.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -27,9 +27,9 @@
 #include "gpsdriver/gpsdrivercore.h"
 #include "gpsdriver/gpsparser.h"
 #include "gpsdriver/gpsport.h"
-#include "gpsdriver/positionserver.h"
-#include "platform/numbers.h"
-#include "platform/serialport.h"
+#include "gpsdriver/server/positionserver.h"
+#include "platform/base/numbers.h"
+#include "platform/serial/serialport.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "installer/rangewriter.h"
 #include "installer/sourcefile.h"
 #include "installer/sourceindex.h"
-#include "platform/files.h"
-#include "platform/recordinguiservices.h"
+#include "platform/base/files.h"
+#include "platform/ui/recordinguiservices.h"
 
 namespace {
 

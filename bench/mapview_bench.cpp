@@ -20,11 +20,11 @@
 #include "mapdoc/plennaprodoc.h"
 #include "mapdoc/plennaproview.h"
 #include "mapengine/styletable.h"
-#include "platform/dc.h"
-#include "platform/doctemplate.h"
-#include "platform/mdiframewnd.h"
-#include "platform/recordinguiservices.h"
-#include "platform/winapp.h"
+#include "platform/draw/dc.h"
+#include "platform/framework/doctemplate.h"
+#include "platform/framework/mdiframewnd.h"
+#include "platform/ui/recordinguiservices.h"
+#include "platform/framework/winapp.h"
 
 namespace {
 

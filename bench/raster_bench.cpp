@@ -18,8 +18,8 @@
 #include "mapengine/gifreader.h"
 #include "mapengine/jpegcodec.h"
 #include "mapengine/rasterimage.h"
-#include "platform/dc.h"
-#include "platform/recordinguiservices.h"
+#include "platform/draw/dc.h"
+#include "platform/ui/recordinguiservices.h"
 // The test-side picture writers, compiled into this program.
 #include "tests/support/picturewriters.cpp"
 

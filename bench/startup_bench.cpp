@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/postcall.h"
-#include "platform/recordinguiservices.h"
+#include "platform/base/postcall.h"
+#include "platform/ui/recordinguiservices.h"
 #include "shell/mainframe.h"
 #include "shell/plennasystemapp.h"
 

@@ -16,7 +16,7 @@
 
 #include "mapengine/mapindex.h"
 #include "mapengine/styletable.h"
-#include "platform/dcrecording.h"
+#include "platform/draw/dcrecording.h"
 // The test-side map set builder, compiled into this program.
 #include "tests/support/mapsetbuilder.cpp"
 

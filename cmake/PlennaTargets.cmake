@@ -1,9 +1,11 @@
 # plenna_library(<name> [DEPS <targets>...])
-# A static library of every .cpp below the calling folder, except main.cpp
-# (a program's entry point). Includes are written from the project root.
+# A static library of every .cpp in the calling folder (sub-folders are
+# libraries of their own), except main.cpp (a program's entry point).
+# Includes are written from the project root. DEPS are all it may use: the
+# layout check holds the includes to them.
 function(plenna_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+  file(GLOB sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
@@ -21,16 +23,24 @@ function(plenna_program name library)
   target_link_libraries(${name} PRIVATE ${library})
 endfunction()
 
-# plenna_test_suite(<name> [DEPS <targets>...]): one test program of every
-# *_test.cpp in the calling folder, run by CTest case by case.
+# plenna_test_suite(<name> [WIDGETS] [DEPS <targets>...]): one test program of
+# every *_test.cpp in the calling folder, run by CTest case by case. Its main
+# makes a QGuiApplication, or a QApplication for suites of windows (WIDGETS).
 function(plenna_test_suite name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources} $<TARGET_OBJECTS:testmain>)
-  target_link_libraries(${name} PRIVATE testsupport ${ARG_DEPS})
+  if(ARG_WIDGETS)
+    set(main testmain_widgets)
+    set(qt Qt6::Widgets)
+  else()
+    set(main testmain)
+    set(qt Qt6::Gui)
+  endif()
+  add_executable(${name} ${sources} $<TARGET_OBJECTS:${main}>)
+  target_link_libraries(${name} PRIVATE testsupport ${ARG_DEPS} ${qt})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # One property value only: discovered tests lose whatever follows a ';'.
   # The rest of the test environment is set by the test main.
@@ -46,7 +56,7 @@ endfunction()
 #     [FILE_DESCRIPTION <text>] [PRODUCT_NAME <text>] [ORIGINAL_FILENAME <text>]
 #     [LEGAL_COPYRIGHT <text>] [LEGAL_TRADEMARKS <text>] [PRIVATE_BUILD <text>]
 #     [COMMENTS <text>] [LANGUAGE <number>] [CODE_PAGE <number>])
-# Embeds the program's version resource (platform/versionrecord.h) in the
+# Embeds the program's version resource (platform/base/versionrecord.h) in the
 # ELF section ".plenna_version" of the target. Texts are UTF-8, at most 127
 # bytes; a text not given is absent. Language 0x0411 and code page 932 unless given.
 set(PLENNA_VERSION_RECORD_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/versionrecord.cpp.in)

@@ -5,7 +5,7 @@
 
 #include "gpsdriver/gpsport.h"
 #include "gpsdriver/phonenumber.h"
-#include "platform/clock.h"
+#include "platform/base/clock.h"
 
 namespace {
 

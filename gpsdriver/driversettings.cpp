@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-#include "platform/numbers.h"
-#include "platform/paths.h"
-#include "platform/profilestore.h"
+#include "platform/base/numbers.h"
+#include "platform/base/paths.h"
+#include "platform/persist/profilestore.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "gpsdriver/gpsparser.h"
 #include "gpsdriver/mobilefile.h"
 #include "gpsdriver/receivermodel.h"
-#include "platform/paths.h"
+#include "platform/base/paths.h"
 
 CGpsDriverCore::CGpsDriverCore(ItemPublisher& publisher, DriverHooks& hooks)
     : statusTexts{"-", "1", "2", "3", "4", "5", "6", "-"}, publisher_(publisher), hooks_(hooks)

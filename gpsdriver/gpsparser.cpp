@@ -3,9 +3,9 @@
 #include <ctime>
 
 #include "gpsdriver/gpstext.h"
-#include "platform/clock.h"
-#include "platform/mbcs.h"
-#include "platform/numbers.h"
+#include "platform/base/clock.h"
+#include "platform/text/mbcs.h"
+#include "platform/base/numbers.h"
 
 namespace {
 

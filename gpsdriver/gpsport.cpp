@@ -4,10 +4,10 @@
 #include <thread>
 
 #include "gpsdriver/receivermodel.h"
-#include "platform/clock.h"
-#include "platform/commport.h"
-#include "platform/cp932.h"
-#include "platform/numbers.h"
+#include "platform/base/clock.h"
+#include "platform/serial/commport.h"
+#include "platform/text/cp932.h"
+#include "platform/base/numbers.h"
 
 CGpsPort::~CGpsPort()
 {

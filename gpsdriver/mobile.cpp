@@ -3,8 +3,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/cp932.h"
-#include "platform/numbers.h"
+#include "platform/text/cp932.h"
+#include "platform/base/numbers.h"
 
 namespace {
 

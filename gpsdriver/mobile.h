@@ -5,8 +5,8 @@
 
 #include "gpsdriver/gpsrecord.h"
 #include "gpsdriver/trackpoint.h"
-#include "platform/archive.h"
-#include "platform/object.h"
+#include "platform/persist/archive.h"
+#include "platform/persist/object.h"
 
 // A remote mobile unit: the moving object the main program sent, with the
 // phone number the modem dials and its records carry as unit id. Archived

@@ -1,8 +1,8 @@
 #include "gpsdriver/modemside.h"
 
 #include "gpsdriver/phonenumber.h"
-#include "platform/clock.h"
-#include "platform/cp932.h"
+#include "platform/base/clock.h"
+#include "platform/text/cp932.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "gpsdriver/positiontexts.h"
 
 #include "gpsdriver/gpstext.h"
-#include "platform/mbcs.h"
-#include "platform/numbers.h"
+#include "platform/text/mbcs.h"
+#include "platform/base/numbers.h"
 
 namespace {
 

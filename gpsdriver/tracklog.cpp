@@ -1,7 +1,7 @@
 #include "gpsdriver/tracklog.h"
 
-#include "platform/files.h"
-#include "platform/mbcs.h"
+#include "platform/base/files.h"
+#include "platform/text/mbcs.h"
 
 namespace {
 

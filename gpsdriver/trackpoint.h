@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/time32.h"
+#include "platform/base/time32.h"
 
 // One reported position of a unit (map datum, 1/100 arc-second).
 class CTrackPoint {

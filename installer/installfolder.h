@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/uiservices.h"
+#include "platform/ui/uiservices.h"
 
 // The folder "Map" beside the installer (found without regard to case): where
 // the main program lists its maps, and where a new set goes by default.

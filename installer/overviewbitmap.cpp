@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "mapengine/dibpalette.h"
-#include "platform/dc.h"
-#include "platform/uiservices.h"
+#include "platform/draw/dc.h"
+#include "platform/ui/uiservices.h"
 
 namespace {
 

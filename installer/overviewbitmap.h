@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/files.h"
-#include "platform/gdidib.h"
+#include "platform/base/files.h"
+#include "platform/draw/gdidib.h"
 
 class CDC;
 

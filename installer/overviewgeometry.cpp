@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/numbers.h"
+#include "platform/base/numbers.h"
 
 CPoint OverviewScale::ViewToMap(CPoint p) const
 {

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/geometry.h"
+#include "platform/base/geometry.h"
 
 // The overview picture is stretched linearly over a fixed frame of map
 // coordinates; the selection snaps to whole mesh cells counted from the

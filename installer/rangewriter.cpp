@@ -9,11 +9,11 @@
 #include "mapengine/lebytes.h"
 #include "mapengine/mapindex.h"
 #include "mapengine/mapsetfiles.h"
-#include "platform/cp932.h"
-#include "platform/files.h"
-#include "platform/numbers.h"
-#include "platform/paths.h"
-#include "platform/uiservices.h"
+#include "platform/text/cp932.h"
+#include "platform/base/files.h"
+#include "platform/base/numbers.h"
+#include "platform/base/paths.h"
+#include "platform/ui/uiservices.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "installer/sourcefile.h"
-#include "platform/files.h"
+#include "platform/base/files.h"
 
 namespace {
 

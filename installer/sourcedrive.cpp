@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/paths.h"
+#include "platform/base/paths.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/mounts.h"
+#include "platform/base/mounts.h"
 
 // The drives the source drive dialog lists and the probe of a drive for the
 // system CD's map folder.

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "mapengine/mapindex.h"
-#include "platform/paths.h"
+#include "platform/base/paths.h"
 
 int CSourceIndex::ReadIndex(const std::string& path)
 {

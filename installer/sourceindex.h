@@ -5,7 +5,7 @@
 
 #include "installer/sourcefile.h"
 #include "mapengine/mapsetfiles.h"
-#include "platform/geometry.h"
+#include "platform/base/geometry.h"
 
 // One cell of a map index as the installer keeps it: bounds in map
 // coordinates (left west, top north) and the twelve run fields unchanged.

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/geometry.h"
+#include "platform/base/geometry.h"
 
 // Texts of the installer's status bar, dialog bar and messages, CP932.
 

@@ -1,7 +1,7 @@
 #include "mapdoc/childframe.h"
 
 #include "mapdoc/mapdochost.h"
-#include "platform/mdiframewnd.h"
+#include "platform/framework/mdiframewnd.h"
 
 #include <QMdiSubWindow>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/mdichildwnd.h"
+#include "platform/framework/mdichildwnd.h"
 
 // The MDI child frame of a map window. It opens maximised when the active
 // child is, or, with no active child, when the remembered flag says so; each

@@ -7,7 +7,7 @@
 #include "mapdoc/hints.h"
 #include "mapdoc/mapdochost.h"
 #include "mapdoc/rectops.h"
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 
 IMPLEMENT_SERIAL(CDrawObj, CObject, 0)
 

@@ -2,10 +2,10 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/archive.h"
-#include "platform/colorref.h"
-#include "platform/geometry.h"
-#include "platform/object.h"
+#include "platform/persist/archive.h"
+#include "platform/draw/colorref.h"
+#include "platform/base/geometry.h"
+#include "platform/persist/object.h"
 
 class CDC;
 class CPlennaProDoc;

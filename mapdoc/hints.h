@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/geometry.h"
-#include "platform/object.h"
+#include "platform/base/geometry.h"
+#include "platform/persist/object.h"
 
 // Update hints that documents broadcast to their map views.
 enum ViewHint {

@@ -1,9 +1,9 @@
 #include "mapdoc/mapdochost.h"
 
-#include "platform/document.h"
-#include "platform/framewnd.h"
-#include "platform/statusbar.h"
-#include "platform/winapp.h"
+#include "platform/framework/document.h"
+#include "platform/framework/framewnd.h"
+#include "platform/framework/statusbar.h"
+#include "platform/framework/winapp.h"
 
 namespace {
 

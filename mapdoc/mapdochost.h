@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/geometry.h"
+#include "platform/base/geometry.h"
 
 class CDC;
 class CObjectList;

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/collections.h"
+#include "platform/persist/collections.h"
 
 // A list of map objects that never deletes them: its destructor frees only
 // its nodes. Objects enter and leave the document's and the program-wide

@@ -7,10 +7,10 @@
 #include "mapengine/geoinfo.h"
 #include "mapengine/mapindex.h"
 #include "mapengine/rasterimage.h"
-#include "platform/colorref.h"
-#include "platform/document.h"
-#include "platform/geometry.h"
-#include "platform/storage.h"
+#include "platform/draw/colorref.h"
+#include "platform/framework/document.h"
+#include "platform/base/geometry.h"
+#include "platform/persist/storage.h"
 
 class CArchive;
 class CDC;

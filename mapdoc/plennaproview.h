@@ -2,9 +2,9 @@
 #include <string>
 
 #include "mapdoc/objectlist.h"
-#include "platform/bitmap.h"
-#include "platform/geometry.h"
-#include "platform/view.h"
+#include "platform/draw/bitmap.h"
+#include "platform/base/geometry.h"
+#include "platform/framework/view.h"
 
 class CCmdUI;
 class CDrawObj;

@@ -1,7 +1,7 @@
 #pragma once
 #include <algorithm>
 
-#include "platform/geometry.h"
+#include "platform/base/geometry.h"
 
 // Rectangle arithmetic of the class library's CRect members that the plain
 // struct lacks.

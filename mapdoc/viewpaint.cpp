@@ -7,10 +7,10 @@
 #include "mapdoc/plennaproview.h"
 #include "mapdoc/rectops.h"
 #include "mapengine/styletable.h"
-#include "platform/bitmap.h"
-#include "platform/brush.h"
-#include "platform/dc.h"
-#include "platform/pen.h"
+#include "platform/draw/bitmap.h"
+#include "platform/draw/brush.h"
+#include "platform/draw/dc.h"
+#include "platform/draw/pen.h"
 
 void CPlennaProView::OnPaint(CDC& dc)
 {

@@ -6,10 +6,10 @@
 #include "mapdoc/mapdochost.h"
 #include "mapdoc/plennaprodoc.h"
 #include "mapdoc/plennaproview.h"
-#include "platform/cmdui.h"
-#include "platform/cp932.h"
-#include "platform/numbers.h"
-#include "platform/uiservices.h"
+#include "platform/framework/cmdui.h"
+#include "platform/text/cp932.h"
+#include "platform/base/numbers.h"
+#include "platform/ui/uiservices.h"
 
 #include <QApplication>
 #include <QCursor>

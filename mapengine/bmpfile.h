@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/gdidib.h"
+#include "platform/draw/gdidib.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 #include "mapengine/bmpfile.h"
 #include "mapengine/jpegcodec.h"
 #include "mapengine/lebytes.h"
-#include "platform/files.h"
-#include "platform/uiservices.h"
+#include "platform/base/files.h"
+#include "platform/ui/uiservices.h"
 
 #include <climits>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "mapengine/dibpalette.h"
 
-#include "platform/gdidib.h"
+#include "platform/draw/gdidib.h"
 
 #include <algorithm>
 #include <climits>

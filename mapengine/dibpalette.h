@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/gdipalette.h"
+#include "platform/draw/gdipalette.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "mapengine/geoinfo.h"
-#include "platform/numbers.h"
+#include "platform/base/numbers.h"
 
 namespace {
 constexpr double kPi = 3.1415926535;

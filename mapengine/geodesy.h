@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/geometry.h"
+#include "platform/base/geometry.h"
 
 class GeoInfo;
 

@@ -6,10 +6,10 @@
 
 #include "mapengine/mapindex.h"
 #include "mapengine/rastersize.h"
-#include "platform/cp932.h"
-#include "platform/mbcs.h"
-#include "platform/numbers.h"
-#include "platform/paths.h"
+#include "platform/text/cp932.h"
+#include "platform/text/mbcs.h"
+#include "platform/base/numbers.h"
+#include "platform/base/paths.h"
 
 IMPLEMENT_SERIAL(GeoInfo, CObject, 0)
 

@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/archive.h"
-#include "platform/collections.h"
-#include "platform/geometry.h"
-#include "platform/object.h"
+#include "platform/persist/archive.h"
+#include "platform/persist/collections.h"
+#include "platform/base/geometry.h"
+#include "platform/persist/object.h"
 
 // Map kinds of a document's map.
 enum MapKind {

@@ -1,6 +1,6 @@
 #include "mapengine/gifreader.h"
 
-#include "platform/cp932.h"
+#include "platform/text/cp932.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "mapengine/jpegcodec.h"
 
-#include "platform/cp932.h"
-#include "platform/uiservices.h"
+#include "platform/text/cp932.h"
+#include "platform/ui/uiservices.h"
 
 #include <cerrno>
 #include <csetjmp>

@@ -1,6 +1,6 @@
 #pragma once
 #include "mapengine/pixelbuffer.h"
-#include "platform/geometry.h"
+#include "platform/base/geometry.h"
 
 #include <cstdint>
 #include <string>

@@ -4,10 +4,10 @@
 #include <limits>
 #include <memory>
 
-#include "mapengine/dialogs/loadprogressdlg.h"
+#include "mapengine/enginewindows.h"
 #include "mapengine/styletable.h"
-#include "platform/cp932.h"
-#include "platform/paths.h"
+#include "platform/text/cp932.h"
+#include "platform/base/paths.h"
 
 bool RectsOverlap(const CRect& a, const CRect& b)
 {
@@ -79,9 +79,9 @@ int CMapIndex::ReadIndex(const std::string& path, bool mapMeshFiles, LoadProgres
     MappedFile index;
     if (!index.Open(FindPathNoCase(path).value_or(path)))
         return -1;
-    std::unique_ptr<CLoadProgressDlg> window;
+    std::unique_ptr<LoadProgress> window;
     if (showWindow) {
-        window = std::make_unique<CLoadProgressDlg>();
+        window = TheEngineWindows().OpenLoadProgress();
         progress = window.get();
     }
     if (!index.Contains(0, kMapIndexHeaderSize))

@@ -5,8 +5,8 @@
 
 #include "mapengine/mapsetfiles.h"
 #include "mapengine/loadprogress.h"
-#include "platform/files.h"
-#include "platform/geometry.h"
+#include "platform/base/files.h"
+#include "platform/base/geometry.h"
 
 class CDC;
 

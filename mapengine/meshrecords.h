@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/geometry.h"
+#include "platform/base/geometry.h"
 
 // Runs, blocks and records of a mesh file (.md, .md1, .md2), decoded straight
 // from the mapped bytes. Every read is bounded by the block, the run and the

@@ -1,11 +1,10 @@
 #include "mapengine/pathhistory.h"
 
-#include "mapengine/dialogs/filesearchdlg.h"
-#include "platform/cp932.h"
-#include "platform/files.h"
-#include "platform/mounts.h"
-#include "platform/paths.h"
-#include "platform/uiservices.h"
+#include "mapengine/enginewindows.h"
+#include "platform/text/cp932.h"
+#include "platform/base/files.h"
+#include "platform/base/mounts.h"
+#include "platform/base/paths.h"
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -123,12 +122,12 @@ int CPathItem::Search(std::string& path, bool ask)
             }
         }
 
-        CFileSearchDlg dlg;
-        dlg.SetSearch(path, ext, filter);
-        if (dlg.DoModal() != IDOK)
+        std::string location;
+        const EngineWindows::SearchAnswer answer = TheEngineWindows().AskDataFileLocation(path, ext, filter, &location);
+        if (answer == EngineWindows::SearchAnswer::Cancel)
             return kDataFileNotFound;
-        if (dlg.IsRetry() == 0) {
-            if (std::optional<std::string> found = ExistingFile(dlg.GetLocation())) {
+        if (answer == EngineWindows::SearchAnswer::Location) {
+            if (std::optional<std::string> found = ExistingFile(location)) {
                 path = FullName(*found);
                 AddFolder(FolderOf(path));
                 return kDataFileRemembered;

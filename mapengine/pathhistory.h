@@ -2,9 +2,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/archive.h"
-#include "platform/collections.h"
-#include "platform/object.h"
+#include "platform/persist/archive.h"
+#include "platform/persist/collections.h"
+#include "platform/persist/object.h"
 
 // Result of a data-file search.
 enum DataFileFound {

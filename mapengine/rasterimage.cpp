@@ -4,8 +4,8 @@
 #include "mapengine/gifreader.h"
 #include "mapengine/jpegcodec.h"
 #include "mapengine/rastersize.h"
-#include "platform/dc.h"
-#include "platform/uiservices.h"
+#include "platform/draw/dc.h"
+#include "platform/ui/uiservices.h"
 
 #include <cmath>
 

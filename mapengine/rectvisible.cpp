@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 
 bool IsRectVisible(CDC* dc, int left, int top, int right, int bottom)
 {

@@ -3,9 +3,9 @@
 #include "mapengine/jpegcodec.h"
 #include "mapengine/rasterimage.h"
 #include "mapengine/rectvisible.h"
-#include "platform/cp932.h"
-#include "platform/dc.h"
-#include "platform/uiservices.h"
+#include "platform/text/cp932.h"
+#include "platform/draw/dc.h"
+#include "platform/ui/uiservices.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "mapengine/splitjpeg.h"
 
-#include "platform/cp932.h"
-#include "platform/files.h"
-#include "platform/uiservices.h"
+#include "platform/text/cp932.h"
+#include "platform/base/files.h"
+#include "platform/ui/uiservices.h"
 
 #include <cstdio>
 #include <sys/stat.h>

@@ -2,8 +2,8 @@
 
 #include "mapengine/jpegcodec.h"
 #include "mapengine/rasterimage.h"
-#include "platform/cp932.h"
-#include "platform/uiservices.h"
+#include "platform/text/cp932.h"
+#include "platform/ui/uiservices.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/numbers.h"
+#include "platform/base/numbers.h"
 
 void MapStyleEntry::InitShape(const std::string& n, int k, COLORREF c, int minL, int maxL)
 {

@@ -2,8 +2,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/colorref.h"
-#include "platform/font.h"
+#include "platform/draw/colorref.h"
+#include "platform/draw/font.h"
 
 class CDC;
 

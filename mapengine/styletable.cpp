@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "mapengine/lebytes.h"
-#include "platform/cp932.h"
-#include "platform/dc.h"
-#include "platform/files.h"
-#include "platform/mbcs.h"
-#include "platform/numbers.h"
+#include "platform/text/cp932.h"
+#include "platform/draw/dc.h"
+#include "platform/base/files.h"
+#include "platform/text/mbcs.h"
+#include "platform/base/numbers.h"
 
 namespace {
 

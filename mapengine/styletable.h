@@ -5,7 +5,7 @@
 #include <string>
 
 #include "mapengine/styleentry.h"
-#include "platform/gdiicon.h"
+#include "platform/draw/gdiicon.h"
 
 class CDC;
 class CPen;

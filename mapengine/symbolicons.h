@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/gdiicon.h"
+#include "platform/draw/gdiicon.h"
 
 class CStyleTable;
 

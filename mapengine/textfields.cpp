@@ -1,7 +1,7 @@
 #include "mapengine/textfields.h"
 
-#include "platform/mbcs.h"
-#include "platform/numbers.h"
+#include "platform/text/mbcs.h"
+#include "platform/base/numbers.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "mapengine/workdir.h"
 
-#include "platform/paths.h"
+#include "platform/base/paths.h"
 
 #include <cstdlib>
 #include <unistd.h>

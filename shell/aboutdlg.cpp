@@ -5,9 +5,9 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "platform/cp932.h"
-#include "platform/ddx.h"
-#include "platform/uiservices.h"
+#include "platform/text/cp932.h"
+#include "platform/framework/ddx.h"
+#include "platform/ui/uiservices.h"
 #include "shell/abouttexts.h"
 #include "shell/plennasystemapp.h"
 #include "shell/shellresources.h"

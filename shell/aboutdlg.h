@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/dialog.h"
+#include "platform/framework/dialog.h"
 
 class CPlennaSystemApp;
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/cp932.h"
-#include "platform/numbers.h"
+#include "platform/text/cp932.h"
+#include "platform/base/numbers.h"
 
 std::string SplashText()
 {

@@ -1,7 +1,7 @@
 #include "shell/appcommandlineinfo.h"
 
-#include "platform/mbcs.h"
-#include "platform/numbers.h"
+#include "platform/text/mbcs.h"
+#include "platform/base/numbers.h"
 
 void CAppCommandLineInfo::ParseParam(std::string_view word, bool flag, bool last)
 {

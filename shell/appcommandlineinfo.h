@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/commandlineinfo.h"
+#include "platform/framework/commandlineinfo.h"
 
 // The command line of PlennaSys: the words "EXTMAPDRAW", "MAKESPEG", "VELMO"
 // and "IMCACHE=<pages>" or "IMCACHE=MAX" beside the framework's own.

@@ -1,6 +1,6 @@
 #include "shell/appprofile.h"
 
-#include "platform/profilestore.h"
+#include "platform/persist/profilestore.h"
 
 using namespace appprofile;
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/printinfo.h"
+#include "platform/ui/printinfo.h"
 
 class ProfileStore;
 

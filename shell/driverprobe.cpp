@@ -1,9 +1,9 @@
 #include "shell/driverprobe.h"
 
-#include "platform/mbcs.h"
-#include "platform/numbers.h"
-#include "platform/paths.h"
-#include "platform/versionrecord.h"
+#include "platform/text/mbcs.h"
+#include "platform/base/numbers.h"
+#include "platform/base/paths.h"
+#include "platform/base/versionrecord.h"
 
 namespace {
 

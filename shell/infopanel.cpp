@@ -7,8 +7,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "platform/cp932.h"
-#include "platform/paths.h"
+#include "platform/text/cp932.h"
+#include "platform/base/paths.h"
 #include "shell/plennasystemapp.h"
 
 // The information panel: tabs of the custom information, the installed maps

@@ -7,13 +7,13 @@
 #include <QWidget>
 #include <ctime>
 
-#include "platform/cmdui.h"
-#include "platform/commandids.h"
-#include "platform/cp932.h"
-#include "platform/document.h"
-#include "platform/font.h"
-#include "platform/uiservices.h"
-#include "platform/winapp.h"
+#include "platform/framework/cmdui.h"
+#include "platform/framework/commandids.h"
+#include "platform/text/cp932.h"
+#include "platform/framework/document.h"
+#include "platform/draw/font.h"
+#include "platform/ui/uiservices.h"
+#include "platform/framework/winapp.h"
 #include "shell/plennasystemapp.h"
 #include "shell/shellresources.h"
 #include "shell/windowpos.h"

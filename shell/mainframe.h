@@ -4,10 +4,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dialogbar.h"
-#include "platform/mdiframewnd.h"
-#include "platform/statusbar.h"
-#include "platform/toolbar.h"
+#include "platform/framework/dialogbar.h"
+#include "platform/framework/mdiframewnd.h"
+#include "platform/framework/statusbar.h"
+#include "platform/framework/toolbar.h"
 #include "shell/appprofile.h"
 
 class CObject;

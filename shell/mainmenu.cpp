@@ -2,8 +2,8 @@
 
 #include <QMenu>
 
-#include "platform/commandids.h"
-#include "platform/cp932.h"
+#include "platform/framework/commandids.h"
+#include "platform/text/cp932.h"
 #include "shell/plennasystemapp.h"
 
 // The menu of resource 128. Items without a handler anywhere on the route

@@ -1,19 +1,20 @@
 #include "shell/plennasystemapp.h"
 
+#include "mapengine/dialogs/enginedialogs.h"
 #include "mapdoc/childframe.h"
 #include "mapdoc/plennaprodoc.h"
 #include "mapdoc/plennaproview.h"
 #include "mapengine/pathhistory.h"
 #include "mapengine/styletable.h"
 #include "mapengine/symbolicons.h"
-#include "platform/cmdui.h"
-#include "platform/commandids.h"
-#include "platform/cp932.h"
-#include "platform/doctemplate.h"
-#include "platform/files.h"
-#include "platform/paths.h"
-#include "platform/profile.h"
-#include "platform/uiservices.h"
+#include "platform/framework/cmdui.h"
+#include "platform/framework/commandids.h"
+#include "platform/text/cp932.h"
+#include "platform/framework/doctemplate.h"
+#include "platform/base/files.h"
+#include "platform/base/paths.h"
+#include "platform/persist/profile.h"
+#include "platform/ui/uiservices.h"
 #include "shell/aboutdlg.h"
 #include "shell/appcommandlineinfo.h"
 #include "shell/driverprobe.h"
@@ -73,6 +74,7 @@ CPlennaSystemApp::CPlennaSystemApp() : CWinApp(kAppName)
     m_host.m_nAutoScrollInterval = 100;
     m_host.m_bShowLinkFrame = true;
     SetMapDocHost(&m_host);
+    InstallEngineDialogs();
 }
 
 CPlennaSystemApp::~CPlennaSystemApp()

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "mapdoc/mapdochost.h"
-#include "platform/colorref.h"
-#include "platform/font.h"
-#include "platform/winapp.h"
+#include "platform/draw/colorref.h"
+#include "platform/draw/font.h"
+#include "platform/framework/winapp.h"
 #include "shell/appprofile.h"
 #include "shell/mapfolderwatch.h"
 

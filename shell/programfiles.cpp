@@ -4,8 +4,8 @@
 
 #include "mapengine/pathhistory.h"
 #include "mapengine/styletable.h"
-#include "platform/files.h"
-#include "platform/paths.h"
+#include "platform/base/files.h"
+#include "platform/base/paths.h"
 
 std::string ProgramFilePath(const std::string& programFolder, const std::string& relative)
 {

@@ -4,7 +4,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "platform/cp932.h"
+#include "platform/text/cp932.h"
 #include "shell/abouttexts.h"
 #include "shell/shellresources.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/dialog.h"
+#include "platform/framework/dialog.h"
 
 constexpr unsigned IDC_SPLASH_PICTURE_EDITION1 = 1295;  // bitmap 382
 constexpr unsigned IDC_SPLASH_PICTURE_EDITION2 = 1294;  // bitmap 320

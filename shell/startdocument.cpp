@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <sys/stat.h>
 
-#include "platform/paths.h"
+#include "platform/base/paths.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/numbers.h"
-#include "platform/wnd.h"
+#include "platform/base/numbers.h"
+#include "platform/framework/wnd.h"
 
 std::string FormatWindowPos(const WINDOWPLACEMENT& p)
 {

@@ -1,6 +1,6 @@
 #include "gpsdriver/ui/callscheduledlg.h"
 #include "gpsdriver/ui/okcancelrow.h"
-#include "platform/uiservices.h"
+#include "platform/ui/uiservices.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

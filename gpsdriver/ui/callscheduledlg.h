@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/dialog.h"
+#include "platform/framework/dialog.h"
 
 // "発信ｽｹｼﾞｭｰﾙ": the call interval of the schedule.
 class CCallScheduleDlg : public CDialog {

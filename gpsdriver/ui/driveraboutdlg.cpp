@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "gpsdriver/ui/drivericons.h"
-#include "platform/uiservices.h"
+#include "platform/ui/uiservices.h"
 
 void CDriverAboutDlg::CreateControls()
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/dialog.h"
+#include "platform/framework/dialog.h"
 
 // "ﾊﾞｰｼﾞｮﾝ情報 Quorel": the program icon, its name and version.
 class CDriverAboutDlg : public CDialog {

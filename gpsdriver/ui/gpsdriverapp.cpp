@@ -1,8 +1,8 @@
 #include "gpsdriver/ui/gpsdriverapp.h"
 
 #include "gpsdriver/ui/gpsdriverdlg.h"
-#include "platform/ddewindows.h"
-#include "platform/uiservices.h"
+#include "platform/framework/ddewindows.h"
+#include "platform/ui/uiservices.h"
 
 CGpsDriverApp::CGpsDriverApp() : CWinApp("Sabrel") {}
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/winapp.h"
+#include "platform/framework/winapp.h"
 
 // The driver's application: runs the main window as a modal dialog and ends
 // with it. A second start asks the running driver to show its window and ends.

@@ -19,11 +19,11 @@
 #include "gpsdriver/ui/mobilelistdlg.h"
 #include "gpsdriver/ui/modemsetdlg.h"
 #include "gpsdriver/ui/statusmessagedlg.h"
-#include "platform/cp932.h"
-#include "platform/numbers.h"
-#include "platform/postcall.h"
-#include "platform/serialport.h"
-#include "platform/uiservices.h"
+#include "platform/text/cp932.h"
+#include "platform/base/numbers.h"
+#include "platform/base/postcall.h"
+#include "platform/serial/serialport.h"
+#include "platform/ui/uiservices.h"
 
 namespace {
 

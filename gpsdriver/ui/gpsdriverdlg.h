@@ -10,9 +10,9 @@
 #include "gpsdriver/gpsport.h"
 #include "gpsdriver/modemside.h"
 #include "gpsdriver/modemwait.h"
-#include "gpsdriver/positionserver.h"
-#include "platform/dialog.h"
-#include "platform/privateprofile.h"
+#include "gpsdriver/server/positionserver.h"
+#include "platform/framework/dialog.h"
+#include "platform/persist/privateprofile.h"
 
 class CMobileListDlg;
 class CommPort;

@@ -8,8 +8,8 @@
 
 #include "gpsdriver/mobilerows.h"
 #include "gpsdriver/ui/okcancelrow.h"
-#include "platform/cp932.h"
-#include "platform/uiservices.h"
+#include "platform/text/cp932.h"
+#include "platform/ui/uiservices.h"
 
 CMobileInfoDlg::CMobileInfoDlg(CWnd* parent, CMobileList& list, CMobile* edited, std::string word)
     : CDialog(parent), list_(list), edited_(edited), word_(std::move(word))

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "gpsdriver/mobilelist.h"
-#include "platform/dialog.h"
+#include "platform/framework/dialog.h"
 
 // The unit dialog "移動体情報(追加)" or "移動体情報(編集)": order, name, phone,
 // a fixed call time and the no-polling flag. OK checks the fixed call time

@@ -18,10 +18,10 @@
 #include "gpsdriver/ui/callscheduledlg.h"
 #include "gpsdriver/ui/gpsdriverdlg.h"
 #include "gpsdriver/ui/mobileinfodlg.h"
-#include "platform/clock.h"
-#include "platform/cp932.h"
-#include "platform/numbers.h"
-#include "platform/uiservices.h"
+#include "platform/base/clock.h"
+#include "platform/text/cp932.h"
+#include "platform/base/numbers.h"
+#include "platform/ui/uiservices.h"
 
 namespace {
 

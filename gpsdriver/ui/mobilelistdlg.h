@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "gpsdriver/mobilerows.h"
-#include "platform/dialog.h"
+#include "platform/framework/dialog.h"
 
 class CGpsDriverDlg;
 class CGpsDriverCore;

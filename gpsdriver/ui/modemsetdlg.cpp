@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 #include "gpsdriver/ui/okcancelrow.h"
-#include "platform/cp932.h"
-#include "platform/uiservices.h"
+#include "platform/text/cp932.h"
+#include "platform/ui/uiservices.h"
 
 CModemSetDlg::CModemSetDlg(CWnd* parent) : CDialog(parent) {}
 

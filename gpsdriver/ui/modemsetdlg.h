@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/dialog.h"
+#include "platform/framework/dialog.h"
 
 // "ﾓﾃﾞﾑの設定": speed, initial command, pulse dialling, memory receive,
 // hang-up by DTR and the retry limit of one port. Texts CP932.

@@ -3,8 +3,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-#include "platform/dialog.h"
-#include "platform/uiservices.h"
+#include "platform/framework/dialog.h"
+#include "platform/ui/uiservices.h"
 
 QHBoxLayout* OkCancelRow(CDialog* dialog, const QString& okText)
 {

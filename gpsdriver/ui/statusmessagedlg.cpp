@@ -1,5 +1,5 @@
 #include "gpsdriver/ui/statusmessagedlg.h"
-#include "platform/uiservices.h"
+#include "platform/ui/uiservices.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

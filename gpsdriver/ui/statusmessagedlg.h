@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog.h"
+#include "platform/framework/dialog.h"
 
 // "ｽﾃｰﾀｽﾒｯｾｰｼﾞの編集": the texts of status codes 1 to 6, one at a time, on a
 // copy that OK gives back. Texts CP932.

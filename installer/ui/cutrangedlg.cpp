@@ -9,9 +9,9 @@
 #include "installer/installfolder.h"
 #include "installer/statustexts.h"
 #include "mapengine/workdir.h"
-#include "platform/cp932.h"
-#include "platform/ddx.h"
-#include "platform/uiservices.h"
+#include "platform/text/cp932.h"
+#include "platform/framework/ddx.h"
+#include "platform/ui/uiservices.h"
 
 CCutRangeDlg::CCutRangeDlg(const CRect& selection, CWnd* parent) : CDialog(parent), range_(selection)
 {

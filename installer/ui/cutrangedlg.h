@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/dialog.h"
+#include "platform/framework/dialog.h"
 
 // "切出し範囲の設定": the definition file to write and the four edges of the
 // range in degrees, minutes and seconds.

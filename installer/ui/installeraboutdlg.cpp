@@ -7,7 +7,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "platform/uiservices.h"
+#include "platform/ui/uiservices.h"
 
 void CInstallerAboutDlg::CreateControls()
 {

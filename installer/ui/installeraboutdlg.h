@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/dialog.h"
+#include "platform/framework/dialog.h"
 
 // "ﾊﾞｰｼﾞｮﾝ情報(Tessari)": the program icon and its version.
 class CInstallerAboutDlg : public CDialog {

@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "platform/cp932.h"
-#include "platform/uiservices.h"
+#include "platform/text/cp932.h"
+#include "platform/ui/uiservices.h"
 
 CInstallProgressDlg::CInstallProgressDlg(CWnd* view) : CDialog(view), view_(view) {}
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "installer/rangewriter.h"
-#include "platform/dialog.h"
+#include "platform/framework/dialog.h"
 
 class QProgressBar;
 

@@ -4,10 +4,10 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "platform/commandids.h"
-#include "platform/cp932.h"
-#include "platform/dialogbar.h"
-#include "platform/statusbar.h"
+#include "platform/framework/commandids.h"
+#include "platform/text/cp932.h"
+#include "platform/framework/dialogbar.h"
+#include "platform/framework/statusbar.h"
 
 CMainFrame::CMainFrame() = default;
 CMainFrame::~CMainFrame() = default;

@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/framewnd.h"
+#include "platform/framework/framewnd.h"
 
 class CDialogBar;
 class CStatusBar;

@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/cp932.h"
-#include "platform/uiservices.h"
+#include "platform/text/cp932.h"
+#include "platform/ui/uiservices.h"
 
 void CSourceDriveDlg::CreateControls()
 {

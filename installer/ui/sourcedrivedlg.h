@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "installer/sourcedrive.h"
-#include "platform/dialog.h"
+#include "platform/framework/dialog.h"
 
 // "ドライブの指定": the drive that holds the system CD.
 class CSourceDriveDlg : public CDialog {

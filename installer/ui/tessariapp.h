@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/winapp.h"
+#include "platform/framework/winapp.h"
 
 // The installer's application: asks for the system CD's drive, then opens
 // the overview in a single-document frame.

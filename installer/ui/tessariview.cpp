@@ -11,17 +11,17 @@
 #include "installer/installfolder.h"
 #include "installer/rangewriter.h"
 #include "installer/statustexts.h"
-#include "installer/tessaridoc.h"
+#include "installer/ui/tessaridoc.h"
 #include "installer/ui/cutrangedlg.h"
 #include "installer/ui/installprogressdlg.h"
 #include "installer/ui/mainframe.h"
 #include "installer/ui/tessariapp.h"
 #include "mapengine/workdir.h"
-#include "platform/cmdui.h"
-#include "platform/cp932.h"
-#include "platform/dc.h"
-#include "platform/paths.h"
-#include "platform/uiservices.h"
+#include "platform/framework/cmdui.h"
+#include "platform/text/cp932.h"
+#include "platform/draw/dc.h"
+#include "platform/base/paths.h"
+#include "platform/ui/uiservices.h"
 
 namespace {
 

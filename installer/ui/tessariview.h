@@ -2,7 +2,7 @@
 #include <string>
 
 #include "installer/overviewgeometry.h"
-#include "platform/scrollview.h"
+#include "platform/framework/scrollview.h"
 
 class CCmdUI;
 class CMainFrame;

@@ -1,8 +1,8 @@
 #include "mapengine/dialogs/filesearchdlg.h"
 
-#include "platform/cp932.h"
-#include "platform/ddx.h"
-#include "platform/uiservices.h"
+#include "platform/text/cp932.h"
+#include "platform/framework/ddx.h"
+#include "platform/ui/uiservices.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

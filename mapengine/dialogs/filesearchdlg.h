@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/dialog.h"
+#include "platform/framework/dialog.h"
 
 // Asks for a data file that could not be found: insert the CD and press OK,
 // or choose where the file is ("場所指定する(&R)"). Texts CP932, paths native.

@@ -1,6 +1,6 @@
 #include "mapengine/dialogs/progressdlg.h"
 
-#include "platform/cp932.h"
+#include "platform/text/cp932.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

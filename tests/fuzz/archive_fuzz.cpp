@@ -2,9 +2,9 @@
 // history items) from arbitrary bytes: refused with an exception, never a crash.
 #include "mapengine/geoinfo.h"
 #include "mapengine/pathhistory.h"
-#include "platform/archive.h"
-#include "platform/archiveexception.h"
-#include "platform/collections.h"
+#include "platform/persist/archive.h"
+#include "platform/persist/archiveexception.h"
+#include "platform/persist/collections.h"
 #include "tests/fuzz/fuzzinput.h"
 
 #include <set>

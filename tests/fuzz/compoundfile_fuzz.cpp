@@ -1,7 +1,7 @@
 // Compound files from arbitrary bytes: refused or taken apart, never followed
 // into loops or past the data.
-#include "platform/compoundfile.h"
-#include "platform/storage.h"
+#include "platform/persist/compoundfile.h"
+#include "platform/persist/storage.h"
 #include "tests/fuzz/fuzzinput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -1,8 +1,8 @@
 // CP932 conversion and the byte helpers over arbitrary bytes.
 #include <cstdlib>
 
-#include "platform/cp932.h"
-#include "platform/mbcs.h"
+#include "platform/text/cp932.h"
+#include "platform/text/mbcs.h"
 #include "tests/fuzz/fuzzinput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -1,6 +1,6 @@
 #include "tests/fuzz/fuzzinput.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <cstdlib>
 #include <unistd.h>
@@ -55,6 +55,6 @@ const std::string& FuzzFolder()
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication app(*argc, *argv);
+    static QGuiApplication app(*argc, *argv);
     return 0;
 }

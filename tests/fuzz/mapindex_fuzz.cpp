@@ -3,7 +3,7 @@
 #include <QImage>
 
 #include "mapengine/mapindex.h"
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 #include "tests/fuzz/fuzzinput.h"
 #include "tests/support/mapsetbuilder.h"
 #include "tests/support/picturewriters.h"

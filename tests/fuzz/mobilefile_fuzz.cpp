@@ -4,7 +4,7 @@
 #include "gpsdriver/mobilefile.h"
 #include "gpsdriver/mobilelist.h"
 #include "gpsdriver/tracklog.h"
-#include "platform/files.h"
+#include "platform/base/files.h"
 #include "tests/fuzz/fuzzinput.h"
 #include "tests/support/picturewriters.h"
 

@@ -1,5 +1,5 @@
 // The mount table parser over arbitrary texts.
-#include "platform/mounts.h"
+#include "platform/base/mounts.h"
 #include "tests/fuzz/fuzzinput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

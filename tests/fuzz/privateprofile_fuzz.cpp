@@ -1,7 +1,7 @@
 // Private-profile lookups and rewrites over arbitrary INI texts.
 #include <cstdlib>
 
-#include "platform/privateprofile.h"
+#include "platform/persist/privateprofile.h"
 #include "tests/fuzz/fuzzinput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -3,9 +3,9 @@
 #include <QImage>
 
 #include "mapengine/rasterimage.h"
-#include "platform/dc.h"
-#include "platform/recordinguiservices.h"
-#include "platform/uiservices.h"
+#include "platform/draw/dc.h"
+#include "platform/ui/recordinguiservices.h"
+#include "platform/ui/uiservices.h"
 #include "tests/fuzz/fuzzinput.h"
 #include "tests/support/picturewriters.h"
 

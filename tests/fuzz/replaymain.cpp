@@ -1,7 +1,7 @@
 // Runs a harness without libFuzzer: over the files and folders given, then
 // over -runs=N inputs mutated from them by a fixed pseudo-random sequence, so
 // the sanitizer build of the tests replays the corpus on every run.
-#include <QApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <cstdio>
@@ -106,7 +106,7 @@ int WriteSeeds(const QString& folder)
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     long runs = 0;
     std::vector<std::string> corpus;
     for (int i = 1; i < argc; ++i) {

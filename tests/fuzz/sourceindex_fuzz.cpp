@@ -5,7 +5,7 @@
 #include "installer/overviewbitmap.h"
 #include "installer/runcopy.h"
 #include "installer/sourceindex.h"
-#include "platform/files.h"
+#include "platform/base/files.h"
 #include "tests/fuzz/fuzzinput.h"
 #include "tests/support/mapsetbuilder.h"
 #include "tests/support/picturewriters.h"

@@ -1,7 +1,7 @@
 // The style file from arbitrary bytes.
 
 #include "mapengine/styletable.h"
-#include "platform/files.h"
+#include "platform/base/files.h"
 #include "tests/fuzz/fuzzinput.h"
 #include "tests/support/picturewriters.h"
 

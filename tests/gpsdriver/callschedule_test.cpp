@@ -6,7 +6,7 @@
 #include "gpsdriver/callschedule.h"
 #include "gpsdriver/gpsport.h"
 #include "gpsdriver/modemside.h"
-#include "platform/commportfake.h"
+#include "platform/serial/commportfake.h"
 
 namespace {
 

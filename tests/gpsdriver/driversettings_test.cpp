@@ -4,8 +4,8 @@
 #include <iterator>
 
 #include "gpsdriver/driversettings.h"
-#include "platform/files.h"
-#include "platform/privateprofile.h"
+#include "platform/base/files.h"
+#include "platform/persist/privateprofile.h"
 #include "tests/support/tempfolder.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "gpsdriver/gpsdrivercore.h"
-#include "platform/clock.h"
-#include "platform/cp932.h"
+#include "platform/base/clock.h"
+#include "platform/text/cp932.h"
 
 namespace {
 

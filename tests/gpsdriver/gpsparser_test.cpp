@@ -2,7 +2,7 @@
 
 #include "gpsdriver/gpsparser.h"
 #include "gpsdriver/gpstext.h"
-#include "platform/clock.h"
+#include "platform/base/clock.h"
 #include "tests/gpsdriver/gpsparsecases.h"
 #include "tests/gpsdriver/gpstestlines.h"
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "gpsdriver/gpsport.h"
-#include "platform/clock.h"
-#include "platform/commportfake.h"
-#include "platform/cp932.h"
-#include "platform/serialport.h"
+#include "platform/base/clock.h"
+#include "platform/serial/commportfake.h"
+#include "platform/text/cp932.h"
+#include "platform/serial/serialport.h"
 #include "tests/gpsdriver/gpsparsecases.h"
 #include "tests/gpsdriver/gpstestlines.h"
 #include "tests/support/serialrig.h"

@@ -3,9 +3,9 @@
 #include "gpsdriver/mobile.h"
 #include "gpsdriver/mobilelist.h"
 #include "gpsdriver/tracklog.h"
-#include "platform/clock.h"
-#include "platform/cp932.h"
-#include "platform/files.h"
+#include "platform/base/clock.h"
+#include "platform/text/cp932.h"
+#include "platform/base/files.h"
 #include "tests/support/tempfolder.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "gpsdriver/mobilerows.h"
-#include "platform/cp932.h"
+#include "platform/text/cp932.h"
 
 namespace {
 

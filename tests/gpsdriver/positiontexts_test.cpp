@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "gpsdriver/positiontexts.h"
-#include "platform/cp932.h"
-#include "platform/mbcs.h"
+#include "platform/text/cp932.h"
+#include "platform/text/mbcs.h"
 
 namespace {
 

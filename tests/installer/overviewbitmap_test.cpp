@@ -5,7 +5,7 @@
 #include <QImage>
 #include <fstream>
 
-#include "platform/dc.h"
+#include "platform/draw/dc.h"
 #include "tests/support/tempfolder.h"
 
 namespace {

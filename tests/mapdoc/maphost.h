@@ -21,19 +21,20 @@
 #include "mapdoc/mapdochost.h"
 #include "mapdoc/plennaprodoc.h"
 #include "mapdoc/plennaproview.h"
+#include "mapengine/dialogs/enginedialogs.h"
 #include "mapengine/dialogs/filesearchdlg.h"
 #include "mapengine/pathhistory.h"
 #include "mapengine/styletable.h"
-#include "platform/dc.h"
-#include "platform/doctemplate.h"
-#include "platform/files.h"
-#include "platform/mdichildwnd.h"
-#include "platform/mdiframewnd.h"
-#include "platform/postcall.h"
-#include "platform/profile.h"
-#include "platform/recordinguiservices.h"
-#include "platform/statusbar.h"
-#include "platform/winapp.h"
+#include "platform/draw/dc.h"
+#include "platform/framework/doctemplate.h"
+#include "platform/base/files.h"
+#include "platform/framework/mdichildwnd.h"
+#include "platform/framework/mdiframewnd.h"
+#include "platform/base/postcall.h"
+#include "platform/persist/profile.h"
+#include "platform/ui/recordinguiservices.h"
+#include "platform/framework/statusbar.h"
+#include "platform/framework/winapp.h"
 #include "tests/support/tempfolder.h"
 
 namespace maphost {
@@ -145,6 +146,7 @@ public:
         frame->Widget()->show();
         SetTheStyleTable(&styles);
         SetMapDocHost(&settings);
+        InstallEngineDialogs();
         thePathHistory.RemoveAll();
         thePointer = {};
     }

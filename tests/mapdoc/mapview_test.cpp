@@ -6,10 +6,10 @@
 
 #include "mapdoc/hints.h"
 #include "mapengine/geodesy.h"
-#include "platform/clock.h"
-#include "platform/cp932.h"
-#include "platform/numbers.h"
-#include "platform/timer.h"
+#include "platform/base/clock.h"
+#include "platform/text/cp932.h"
+#include "platform/base/numbers.h"
+#include "platform/framework/timer.h"
 #include "tests/mapdoc/maphost.h"
 
 namespace {

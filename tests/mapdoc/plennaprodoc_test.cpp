@@ -10,8 +10,8 @@
 #include "mapdoc/drawobj.h"
 #include "mapdoc/hints.h"
 #include "mapdoc/mapobjects.h"
-#include "platform/compoundfile.h"
-#include "platform/cp932.h"
+#include "platform/persist/compoundfile.h"
+#include "platform/text/cp932.h"
 #include "tests/mapdoc/maphost.h"
 #include "tests/support/picturewriters.h"
 
@@ -26,7 +26,7 @@ constexpr int kPicH = 48;
 // Lists a compound file through olefile (the persistence tests' helper).
 std::string OleDump(const std::string& path)
 {
-    const std::string script = SourceRoot() + "/tests/platform/olefile_tool.py";
+    const std::string script = SourceRoot() + "/tests/platform/persist/olefile_tool.py";
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start("/usr/bin/python3", {QString::fromStdString(script), "dump", QString::fromStdString(path)});

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/archiveexception.h"
-#include "platform/cp932.h"
+#include "platform/persist/archiveexception.h"
+#include "platform/text/cp932.h"
 #include "tests/support/mapsetbuilder.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/testbytes.h"

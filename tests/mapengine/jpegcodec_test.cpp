@@ -1,6 +1,6 @@
 #include "mapengine/jpegcodec.h"
 
-#include "platform/cp932.h"
+#include "platform/text/cp932.h"
 #include "tests/support/picturefiletest.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "mapengine/styletable.h"
-#include "platform/cp932.h"
+#include "platform/text/cp932.h"
 #include "tests/support/mapsetbuilder.h"
 #include "tests/support/tempfolder.h"
 

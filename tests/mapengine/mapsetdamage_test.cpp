@@ -9,7 +9,7 @@
 #include "mapengine/mapindex.h"
 #include "mapengine/mapsetfiles.h"
 #include "mapengine/styletable.h"
-#include "platform/dcrecording.h"
+#include "platform/draw/dcrecording.h"
 #include "tests/support/mapsetbuilder.h"
 #include "tests/support/tempfolder.h"
 

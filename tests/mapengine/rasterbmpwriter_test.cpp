@@ -1,7 +1,7 @@
 #include "mapengine/bmpwriter.h"
 
-#include "platform/gdidib.h"
-#include "platform/recordinguiservices.h"
+#include "platform/draw/gdidib.h"
+#include "platform/ui/recordinguiservices.h"
 #include "tests/support/picturewriters.h"
 #include "tests/support/tempfolder.h"
 

@@ -3,8 +3,8 @@
 #include "mapengine/gifreader.h"
 #include "mapengine/jpegcodec.h"
 #include "mapengine/rasterimage.h"
-#include "platform/dc.h"
-#include "platform/recordinguiservices.h"
+#include "platform/draw/dc.h"
+#include "platform/ui/recordinguiservices.h"
 #include "tests/support/picturewriters.h"
 #include "tests/support/tempfolder.h"
 

@@ -1,7 +1,7 @@
 #include "mapengine/geoinfo.h"
 
-#include "platform/cp932.h"
-#include "platform/recordinguiservices.h"
+#include "platform/text/cp932.h"
+#include "platform/ui/recordinguiservices.h"
 #include "tests/support/picturewriters.h"
 #include "tests/support/tempfolder.h"
 

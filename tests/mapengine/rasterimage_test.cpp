@@ -1,7 +1,7 @@
 #include "mapengine/rasterimage.h"
 
 #include "mapengine/dibpalette.h"
-#include "platform/dcrecording.h"
+#include "platform/draw/dcrecording.h"
 #include "tests/support/picturefiletest.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "mapengine/splitjpeg.h"
 
 #include "mapengine/rasterimage.h"
-#include "platform/cp932.h"
-#include "platform/dcrecording.h"
-#include "platform/postcall.h"
+#include "platform/text/cp932.h"
+#include "platform/draw/dcrecording.h"
+#include "platform/base/postcall.h"
 #include "tests/support/picturefiletest.h"
 
 #include <gtest/gtest.h>

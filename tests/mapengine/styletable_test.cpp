@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "platform/cp932.h"
+#include "platform/text/cp932.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/testbytes.h"
 

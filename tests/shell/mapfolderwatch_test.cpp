@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/files.h"
+#include "platform/base/files.h"
 #include "shell/mapfolderwatch.h"
 #include "tests/support/tempfolder.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/recordinguiservices.h"
+#include "platform/ui/recordinguiservices.h"
 #include "tests/support/picturewriters.h"
 #include "tests/support/tempfolder.h"
 

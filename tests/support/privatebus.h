@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/dde.h"
+#include "platform/dde/dde.h"
 
 #include <QProcess>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "tests/support/serialrig.h"
 
-#include "platform/clock.h"
-#include "platform/commportfake.h"
+#include "platform/base/clock.h"
+#include "platform/serial/commportfake.h"
 
 #include <algorithm>
 #include <cerrno>

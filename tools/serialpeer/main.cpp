@@ -11,7 +11,7 @@
 // It prints the setting that points a COM port at the terminal, such as
 // PLENNA_COM1=/dev/pts/3, and runs until interrupted.
 
-#include "platform/clock.h"
+#include "platform/base/clock.h"
 #include "tests/support/serialrig.h"
 
 #include <csignal>

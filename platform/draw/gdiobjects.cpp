@@ -1,0 +1,246 @@
+#include "platform/draw/bitmap.h"
+#include "platform/draw/brush.h"
+#include "platform/text/cp932.h"
+#include "platform/draw/font.h"
+#include "platform/draw/pen.h"
+
+#include <cstring>
+
+namespace {
+
+// Rows top to bottom, most significant bit leftmost; a set bit is a hatch line.
+constexpr uint8_t kHatchRows[6][8] = {
+    {0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00},  // horizontal
+    {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08},  // vertical
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},  // forward diagonal
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // backward diagonal
+    {0x08, 0x08, 0x08, 0xFF, 0x08, 0x08, 0x08, 0x08},  // cross
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // diagonal cross
+};
+
+QImage MonoImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_Mono);
+    image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    image.fill(0);
+    return image;
+}
+
+}  // namespace
+
+bool CPen::CreatePen(int style, int width, COLORREF color)
+{
+    if (style < PS_SOLID || style > PS_INSIDEFRAME)
+        return false;
+    m_style = style;
+    m_width = width < 0 ? 0 : width;
+    m_color = color & 0xFFFFFF;
+    m_created = true;
+    return true;
+}
+
+bool CBrush::CreateSolidBrush(COLORREF color)
+{
+    m_style = BS_SOLID;
+    m_color = color & 0xFFFFFF;
+    m_pattern = QImage();
+    m_created = true;
+    return true;
+}
+
+bool CBrush::CreateHatchBrush(int hatch, COLORREF color)
+{
+    if (hatch < HS_HORIZONTAL || hatch > HS_DIAGCROSS)
+        return false;
+    m_style = BS_HATCHED;
+    m_color = color & 0xFFFFFF;
+    m_hatch = hatch;
+    m_pattern = MonoImage(8, 8);
+    for (int y = 0; y < 8; ++y)
+        m_pattern.scanLine(y)[0] = kHatchRows[hatch][y];
+    m_created = true;
+    return true;
+}
+
+bool CBrush::CreatePatternBrush(const CBitmap* pattern)
+{
+    if (!pattern || !pattern->IsCreated())
+        return false;
+    m_style = BS_PATTERN;
+    m_color = 0;
+    m_pattern = pattern->Image().copy();
+    m_created = true;
+    return true;
+}
+
+bool CBrush::CreateNullBrush()
+{
+    m_style = BS_NULL;
+    m_pattern = QImage();
+    m_created = true;
+    return true;
+}
+
+void CBrush::DeleteObject()
+{
+    m_created = false;
+    m_pattern = QImage();
+}
+
+bool CBitmap::CreateBitmap(int width, int height, unsigned planes, unsigned bitsPerPixel, const void* bits)
+{
+    if (width <= 0 || height <= 0 || width > 32767 || height > 32767 || planes != 1)
+        return false;
+    const auto* src = static_cast<const uint8_t*>(bits);
+    if (bitsPerPixel == 1) {
+        QImage image = MonoImage(width, height);
+        if (src) {
+            const int rowBytes = ((width + 15) / 16) * 2;
+            const int copy = (width + 7) / 8;
+            for (int y = 0; y < height; ++y)
+                std::memcpy(image.scanLine(y), src + static_cast<size_t>(y) * rowBytes, copy);
+        }
+        m_image = std::make_shared<QImage>(image);
+        return true;
+    }
+    if (bitsPerPixel == 32) {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(0xFF000000u);
+        if (src) {
+            for (int y = 0; y < height; ++y) {
+                auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+                const uint8_t* row = src + static_cast<size_t>(y) * width * 4;
+                for (int x = 0; x < width; ++x)  // stored blue, green, red, unused
+                    line[x] = qRgb(row[x * 4 + 2], row[x * 4 + 1], row[x * 4]);
+            }
+        }
+        m_image = std::make_shared<QImage>(image);
+        return true;
+    }
+    return false;
+}
+
+bool CBitmap::CreateCompatibleBitmap(CDC* /*dc*/, int width, int height)
+{
+    if (width <= 0 || height <= 0 || width > 32767 || height > 32767)
+        return false;
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull())
+        return false;
+    image.fill(0xFFFFFFFFu);
+    m_image = std::make_shared<QImage>(image);
+    return true;
+}
+
+bool CBitmap::CreateFromImage(const QImage& image)
+{
+    if (image.isNull() || image.width() > 32767 || image.height() > 32767)
+        return false;
+    if (image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB) {
+        QImage mono = image.convertToFormat(QImage::Format_Mono);
+        // Index 0 must stay the black one.
+        if (mono.colorCount() == 2 && qGray(mono.color(0)) > qGray(mono.color(1))) {
+            mono.invertPixels();
+            mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        } else {
+            mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        }
+        m_image = std::make_shared<QImage>(mono);
+        return true;
+    }
+    m_image = std::make_shared<QImage>(image.convertToFormat(QImage::Format_RGB32));
+    return !m_image->isNull();
+}
+
+const QImage& CBitmap::Image() const
+{
+    static const QImage none;
+    return m_image ? *m_image : none;
+}
+
+QImage& CBitmap::Image()
+{
+    if (!m_image)
+        m_image = std::make_shared<QImage>();
+    return *m_image;
+}
+
+int CBitmap::GetBitmap(BITMAP* info) const
+{
+    const QImage& image = Image();
+    if (!info || image.isNull())
+        return 0;
+    info->bmType = 0;
+    info->bmWidth = image.width();
+    info->bmHeight = image.height();
+    info->bmPlanes = 1;
+    info->bmBitsPixel = IsMonochrome() ? 1 : 32;
+    info->bmWidthBytes = IsMonochrome() ? ((image.width() + 15) / 16) * 2 : image.width() * 4;
+    return static_cast<int>(sizeof(BITMAP));
+}
+
+namespace {
+
+struct StockObjects {
+    CBrush brushes[6];
+    CPen pens[3];
+
+    StockObjects()
+    {
+        brushes[WHITE_BRUSH].CreateSolidBrush(RGB(255, 255, 255));
+        brushes[LTGRAY_BRUSH].CreateSolidBrush(RGB(192, 192, 192));
+        brushes[GRAY_BRUSH].CreateSolidBrush(RGB(128, 128, 128));
+        brushes[DKGRAY_BRUSH].CreateSolidBrush(RGB(64, 64, 64));
+        brushes[BLACK_BRUSH].CreateSolidBrush(RGB(0, 0, 0));
+        brushes[NULL_BRUSH].CreateNullBrush();
+        pens[0].CreatePen(PS_SOLID, 0, RGB(255, 255, 255));
+        pens[1].CreatePen(PS_SOLID, 0, RGB(0, 0, 0));
+        pens[2].CreatePen(PS_NULL, 0, RGB(0, 0, 0));
+    }
+};
+
+// Fonts need the application's font database: made on first use only.
+struct StockFonts {
+    CFont systemFont;
+    CFont guiFont;
+
+    StockFonts()
+    {
+        LOGFONT lf;
+        lf.lfWeight = FW_NORMAL;
+        lf.lfCharSet = SHIFTJIS_CHARSET;
+        lf.lfHeight = 16;
+        SetFaceName(lf, CP932("ＭＳ Ｐゴシック"));
+        systemFont.CreateFontIndirect(&lf);
+        lf.lfHeight = -12;
+        guiFont.CreateFontIndirect(&lf);
+    }
+};
+
+StockObjects& Stock()
+{
+    static StockObjects stock;
+    return stock;
+}
+
+StockFonts& Fonts()
+{
+    static StockFonts fonts;
+    return fonts;
+}
+
+}  // namespace
+
+CGdiObject* GetStockObject(int index)
+{
+    StockObjects& stock = Stock();
+    if (index >= WHITE_BRUSH && index <= NULL_BRUSH)
+        return &stock.brushes[index];
+    if (index >= WHITE_PEN && index <= NULL_PEN)
+        return &stock.pens[index - WHITE_PEN];
+    if (index == SYSTEM_FONT)
+        return &Fonts().systemFont;
+    if (index == DEFAULT_GUI_FONT)
+        return &Fonts().guiFont;
+    return nullptr;
+}
