@@ -23,8 +23,8 @@
 #include "platform/draw/dc.h"
 #include "platform/framework/doctemplate.h"
 #include "platform/framework/mdiframewnd.h"
-#include "platform/ui/recordinguiservices.h"
 #include "platform/framework/winapp.h"
+#include "platform/ui/recordinguiservices.h"
 
 namespace {
 

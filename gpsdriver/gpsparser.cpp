@@ -4,8 +4,8 @@
 
 #include "gpsdriver/gpstext.h"
 #include "platform/base/clock.h"
-#include "platform/text/mbcs.h"
 #include "platform/base/numbers.h"
+#include "platform/text/mbcs.h"
 
 namespace {
 

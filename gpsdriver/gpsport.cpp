@@ -5,9 +5,9 @@
 
 #include "gpsdriver/receivermodel.h"
 #include "platform/base/clock.h"
+#include "platform/base/numbers.h"
 #include "platform/serial/commport.h"
 #include "platform/text/cp932.h"
-#include "platform/base/numbers.h"
 
 CGpsPort::~CGpsPort()
 {

@@ -1,7 +1,7 @@
 #include "gpsdriver/gpstext.h"
 
-#include "platform/text/mbcs.h"
 #include "platform/base/numbers.h"
+#include "platform/text/mbcs.h"
 
 namespace {
 

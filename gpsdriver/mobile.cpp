@@ -3,8 +3,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/text/cp932.h"
 #include "platform/base/numbers.h"
+#include "platform/text/cp932.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "gpsdriver/mobilefile.h"
 
-#include "platform/persist/archive.h"
 #include "platform/base/files.h"
+#include "platform/persist/archive.h"
 
 namespace {
 

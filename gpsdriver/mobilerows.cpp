@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
+#include "platform/base/numbers.h"
 #include "platform/text/cp932.h"
 #include "platform/text/mbcs.h"
-#include "platform/base/numbers.h"
 
 std::string MinuteText(uint16_t minute)
 {

@@ -1,8 +1,8 @@
 #include "gpsdriver/positiontexts.h"
 
 #include "gpsdriver/gpstext.h"
-#include "platform/text/mbcs.h"
 #include "platform/base/numbers.h"
+#include "platform/text/mbcs.h"
 
 namespace {
 

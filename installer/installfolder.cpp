@@ -1,7 +1,7 @@
 #include "installer/installfolder.h"
 
-#include "platform/text/cp932.h"
 #include "platform/base/paths.h"
+#include "platform/text/cp932.h"
 
 std::string InstallMapFolder() { return ResolvePathNoCase(JoinPath(ProgramFolder(), "Map")); }
 

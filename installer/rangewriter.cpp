@@ -9,10 +9,10 @@
 #include "mapengine/lebytes.h"
 #include "mapengine/mapindex.h"
 #include "mapengine/mapsetfiles.h"
-#include "platform/text/cp932.h"
 #include "platform/base/files.h"
 #include "platform/base/numbers.h"
 #include "platform/base/paths.h"
+#include "platform/text/cp932.h"
 #include "platform/ui/uiservices.h"
 
 namespace {

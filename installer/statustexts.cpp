@@ -1,7 +1,7 @@
 #include "installer/statustexts.h"
 
-#include "platform/text/cp932.h"
 #include "platform/base/numbers.h"
+#include "platform/text/cp932.h"
 
 DmsFields SplitDms(int32_t v)
 {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "mapdoc/plennaprodoc.h"
-#include "mapdoc/plennaproview.h"
 #include "mapdoc/hints.h"
 #include "mapdoc/mapdochost.h"
+#include "mapdoc/plennaprodoc.h"
+#include "mapdoc/plennaproview.h"
 #include "mapdoc/rectops.h"
 #include "platform/draw/dc.h"
 

@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/persist/archive.h"
-#include "platform/draw/colorref.h"
 #include "platform/base/geometry.h"
+#include "platform/draw/colorref.h"
+#include "platform/persist/archive.h"
 #include "platform/persist/object.h"
 
 class CDC;

@@ -11,15 +11,15 @@
 #include "mapdoc/mapobjects.h"
 #include "mapdoc/plennaproview.h"
 #include "mapengine/pathhistory.h"
+#include "platform/base/paths.h"
+#include "platform/draw/dc.h"
+#include "platform/framework/doctemplate.h"
+#include "platform/framework/winapp.h"
 #include "platform/persist/archive.h"
 #include "platform/persist/compoundfile.h"
-#include "platform/draw/dc.h"
 #include "platform/text/cp932.h"
-#include "platform/framework/doctemplate.h"
 #include "platform/text/mbcs.h"
-#include "platform/base/paths.h"
 #include "platform/ui/uiservices.h"
-#include "platform/framework/winapp.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "mapengine/geoinfo.h"
 #include "mapengine/mapindex.h"
 #include "mapengine/rasterimage.h"
+#include "platform/base/geometry.h"
 #include "platform/draw/colorref.h"
 #include "platform/framework/document.h"
-#include "platform/base/geometry.h"
 #include "platform/persist/storage.h"
 
 class CArchive;

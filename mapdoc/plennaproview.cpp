@@ -10,11 +10,11 @@
 #include "mapdoc/plennaprodoc.h"
 #include "mapdoc/rectops.h"
 #include "mapengine/geodesy.h"
-#include "platform/framework/cmdui.h"
-#include "platform/text/cp932.h"
 #include "platform/base/numbers.h"
-#include "platform/ui/uiservices.h"
+#include "platform/framework/cmdui.h"
 #include "platform/framework/winapp.h"
+#include "platform/text/cp932.h"
+#include "platform/ui/uiservices.h"
 
 #include <QWidget>
 

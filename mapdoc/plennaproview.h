@@ -2,8 +2,8 @@
 #include <string>
 
 #include "mapdoc/objectlist.h"
-#include "platform/draw/bitmap.h"
 #include "platform/base/geometry.h"
+#include "platform/draw/bitmap.h"
 #include "platform/framework/view.h"
 
 class CCmdUI;

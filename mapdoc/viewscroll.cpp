@@ -6,9 +6,9 @@
 #include "mapdoc/mapdochost.h"
 #include "mapdoc/plennaprodoc.h"
 #include "mapdoc/plennaproview.h"
+#include "platform/base/numbers.h"
 #include "platform/framework/cmdui.h"
 #include "platform/text/cp932.h"
-#include "platform/base/numbers.h"
 #include "platform/ui/uiservices.h"
 
 #include <QApplication>

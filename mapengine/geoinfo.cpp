@@ -6,10 +6,10 @@
 
 #include "mapengine/mapindex.h"
 #include "mapengine/rastersize.h"
-#include "platform/text/cp932.h"
-#include "platform/text/mbcs.h"
 #include "platform/base/numbers.h"
 #include "platform/base/paths.h"
+#include "platform/text/cp932.h"
+#include "platform/text/mbcs.h"
 
 IMPLEMENT_SERIAL(GeoInfo, CObject, 0)
 

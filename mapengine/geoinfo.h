@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/geometry.h"
 #include "platform/persist/archive.h"
 #include "platform/persist/collections.h"
-#include "platform/base/geometry.h"
 #include "platform/persist/object.h"
 
 // Map kinds of a document's map.

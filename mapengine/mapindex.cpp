@@ -6,8 +6,8 @@
 
 #include "mapengine/enginewindows.h"
 #include "mapengine/styletable.h"
-#include "platform/text/cp932.h"
 #include "platform/base/paths.h"
+#include "platform/text/cp932.h"
 
 bool RectsOverlap(const CRect& a, const CRect& b)
 {

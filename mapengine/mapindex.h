@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "mapengine/mapsetfiles.h"
 #include "mapengine/loadprogress.h"
+#include "mapengine/mapsetfiles.h"
 #include "platform/base/files.h"
 #include "platform/base/geometry.h"
 

@@ -1,10 +1,10 @@
 #include "mapengine/pathhistory.h"
 
 #include "mapengine/enginewindows.h"
-#include "platform/text/cp932.h"
 #include "platform/base/files.h"
 #include "platform/base/mounts.h"
 #include "platform/base/paths.h"
+#include "platform/text/cp932.h"
 
 #include <filesystem>
 #include <sys/stat.h>

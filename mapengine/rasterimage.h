@@ -1,9 +1,9 @@
 #pragma once
 #include "mapengine/bmpfile.h"
 #include "mapengine/pixelbuffer.h"
-#include "platform/draw/colorref.h"
 #include "platform/base/files.h"
 #include "platform/base/geometry.h"
+#include "platform/draw/colorref.h"
 
 #include <cstdint>
 #include <string>

@@ -3,8 +3,8 @@
 #include "mapengine/jpegcodec.h"
 #include "mapengine/rasterimage.h"
 #include "mapengine/rectvisible.h"
-#include "platform/text/cp932.h"
 #include "platform/draw/dc.h"
+#include "platform/text/cp932.h"
 #include "platform/ui/uiservices.h"
 
 #include <algorithm>

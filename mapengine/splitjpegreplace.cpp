@@ -1,7 +1,7 @@
 #include "mapengine/splitjpeg.h"
 
-#include "platform/text/cp932.h"
 #include "platform/base/files.h"
+#include "platform/text/cp932.h"
 #include "platform/ui/uiservices.h"
 
 #include <cstdio>

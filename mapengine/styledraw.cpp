@@ -3,8 +3,8 @@
 #include "mapengine/styletable.h"
 
 #include "mapengine/rectvisible.h"
-#include "platform/draw/dc.h"
 #include "platform/base/numbers.h"
+#include "platform/draw/dc.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "mapengine/lebytes.h"
-#include "platform/text/cp932.h"
-#include "platform/draw/dc.h"
 #include "platform/base/files.h"
-#include "platform/text/mbcs.h"
 #include "platform/base/numbers.h"
+#include "platform/draw/dc.h"
+#include "platform/text/cp932.h"
+#include "platform/text/mbcs.h"
 
 namespace {
 

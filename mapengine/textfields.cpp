@@ -1,7 +1,7 @@
 #include "mapengine/textfields.h"
 
-#include "platform/text/mbcs.h"
 #include "platform/base/numbers.h"
+#include "platform/text/mbcs.h"
 
 #include <cstring>
 

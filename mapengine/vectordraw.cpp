@@ -8,8 +8,8 @@
 #include "mapengine/meshrecords.h"
 #include "mapengine/rectvisible.h"
 #include "mapengine/styletable.h"
-#include "platform/draw/dc.h"
 #include "platform/base/numbers.h"
+#include "platform/draw/dc.h"
 
 namespace {
 

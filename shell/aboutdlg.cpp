@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "platform/text/cp932.h"
 #include "platform/framework/ddx.h"
+#include "platform/text/cp932.h"
 #include "platform/ui/uiservices.h"
 #include "shell/abouttexts.h"
 #include "shell/plennasystemapp.h"

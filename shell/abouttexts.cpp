@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/text/cp932.h"
 #include "platform/base/numbers.h"
+#include "platform/text/cp932.h"
 
 std::string SplashText()
 {

@@ -1,7 +1,7 @@
 #include "shell/appcommandlineinfo.h"
 
-#include "platform/text/mbcs.h"
 #include "platform/base/numbers.h"
+#include "platform/text/mbcs.h"
 
 void CAppCommandLineInfo::ParseParam(std::string_view word, bool flag, bool last)
 {

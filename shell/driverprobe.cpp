@@ -1,9 +1,9 @@
 #include "shell/driverprobe.h"
 
-#include "platform/text/mbcs.h"
 #include "platform/base/numbers.h"
 #include "platform/base/paths.h"
 #include "platform/base/versionrecord.h"
+#include "platform/text/mbcs.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "platform/text/cp932.h"
 #include "platform/base/paths.h"
+#include "platform/text/cp932.h"
 #include "shell/plennasystemapp.h"
 
 // The information panel: tabs of the custom information, the installed maps

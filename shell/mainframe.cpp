@@ -7,13 +7,13 @@
 #include <QWidget>
 #include <ctime>
 
+#include "platform/draw/font.h"
 #include "platform/framework/cmdui.h"
 #include "platform/framework/commandids.h"
-#include "platform/text/cp932.h"
 #include "platform/framework/document.h"
-#include "platform/draw/font.h"
-#include "platform/ui/uiservices.h"
 #include "platform/framework/winapp.h"
+#include "platform/text/cp932.h"
+#include "platform/ui/uiservices.h"
 #include "shell/plennasystemapp.h"
 #include "shell/shellresources.h"
 #include "shell/windowpos.h"

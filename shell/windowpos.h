@@ -2,8 +2,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/framework/framewnd.h"
 #include "platform/base/geometry.h"
+#include "platform/framework/framewnd.h"
 
 // "Setting"/"WindowPos": flags, show command, minimised x and y, maximised x
 // and y, normal left, top, right and bottom as "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d".

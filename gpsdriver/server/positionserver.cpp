@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/text/mbcs.h"
 #include "platform/base/postcall.h"
+#include "platform/text/mbcs.h"
 
 namespace {
 

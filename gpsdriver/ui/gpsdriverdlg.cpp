@@ -19,10 +19,10 @@
 #include "gpsdriver/ui/mobilelistdlg.h"
 #include "gpsdriver/ui/modemsetdlg.h"
 #include "gpsdriver/ui/statusmessagedlg.h"
-#include "platform/text/cp932.h"
 #include "platform/base/numbers.h"
 #include "platform/base/postcall.h"
 #include "platform/serial/serialport.h"
+#include "platform/text/cp932.h"
 #include "platform/ui/uiservices.h"
 
 namespace {

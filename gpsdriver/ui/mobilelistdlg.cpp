@@ -19,8 +19,8 @@
 #include "gpsdriver/ui/gpsdriverdlg.h"
 #include "gpsdriver/ui/mobileinfodlg.h"
 #include "platform/base/clock.h"
-#include "platform/text/cp932.h"
 #include "platform/base/numbers.h"
+#include "platform/text/cp932.h"
 #include "platform/ui/uiservices.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "installer/installfolder.h"
 #include "installer/statustexts.h"
 #include "mapengine/workdir.h"
-#include "platform/text/cp932.h"
 #include "platform/framework/ddx.h"
+#include "platform/text/cp932.h"
 #include "platform/ui/uiservices.h"
 
 CCutRangeDlg::CCutRangeDlg(const CRect& selection, CWnd* parent) : CDialog(parent), range_(selection)

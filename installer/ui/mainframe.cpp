@@ -5,9 +5,9 @@
 #include <QPushButton>
 
 #include "platform/framework/commandids.h"
-#include "platform/text/cp932.h"
 #include "platform/framework/dialogbar.h"
 #include "platform/framework/statusbar.h"
+#include "platform/text/cp932.h"
 
 CMainFrame::CMainFrame() = default;
 CMainFrame::~CMainFrame() = default;

@@ -1,13 +1,13 @@
 #include "installer/ui/tessariapp.h"
 
-#include "installer/ui/tessaridoc.h"
 #include "installer/ui/installeraboutdlg.h"
 #include "installer/ui/mainframe.h"
 #include "installer/ui/sourcedrivedlg.h"
+#include "installer/ui/tessaridoc.h"
 #include "installer/ui/tessariview.h"
 #include "platform/framework/commandids.h"
-#include "platform/text/cp932.h"
 #include "platform/framework/doctemplate.h"
+#include "platform/text/cp932.h"
 #include "platform/ui/uiservices.h"
 
 CTessariApp::CTessariApp() : CWinApp("Tessari")

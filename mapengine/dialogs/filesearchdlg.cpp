@@ -1,7 +1,7 @@
 #include "mapengine/dialogs/filesearchdlg.h"
 
-#include "platform/text/cp932.h"
 #include "platform/framework/ddx.h"
+#include "platform/text/cp932.h"
 #include "platform/ui/uiservices.h"
 
 #include <QApplication>

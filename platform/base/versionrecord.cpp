@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/text/cp932.h"
 #include "platform/base/files.h"
+#include "platform/text/cp932.h"
 #include "platform/text/mbcs.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/draw/gdiobject.h"
 #include "platform/base/geometry.h"
+#include "platform/draw/gdiobject.h"
 
 #include <QImage>
 #include <memory>

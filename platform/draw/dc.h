@@ -1,13 +1,13 @@
 #pragma once
+#include "platform/base/geometry.h"
 #include "platform/draw/bitmap.h"
 #include "platform/draw/brush.h"
 #include "platform/draw/colorref.h"
 #include "platform/draw/dcraster.h"
 #include "platform/draw/font.h"
 #include "platform/draw/gdidib.h"
-#include "platform/draw/gdipalette.h"
 #include "platform/draw/gdiicon.h"
-#include "platform/base/geometry.h"
+#include "platform/draw/gdipalette.h"
 #include "platform/draw/pen.h"
 
 #include <QImage>

@@ -1,9 +1,9 @@
 #include "platform/draw/font.h"
 
-#include "platform/text/cp932.h"
-#include "platform/draw/dc.h"
-#include "platform/text/mbcs.h"
 #include "platform/base/numbers.h"
+#include "platform/draw/dc.h"
+#include "platform/text/cp932.h"
+#include "platform/text/mbcs.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

@@ -1,8 +1,8 @@
 #include "platform/draw/bitmap.h"
 #include "platform/draw/brush.h"
-#include "platform/text/cp932.h"
 #include "platform/draw/font.h"
 #include "platform/draw/pen.h"
+#include "platform/text/cp932.h"
 
 #include <cstring>
 

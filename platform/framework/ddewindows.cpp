@@ -1,7 +1,7 @@
 #include "platform/framework/ddewindows.h"
 
-#include "platform/text/cp932.h"
 #include "platform/dde/ddebus.h"
+#include "platform/text/cp932.h"
 #include "platform/text/mbcs.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "platform/framework/ddx.h"
 
-#include "platform/text/cp932.h"
-#include "platform/framework/dialog.h"
 #include "platform/base/numbers.h"
+#include "platform/framework/dialog.h"
+#include "platform/text/cp932.h"
 #include "platform/ui/uiservices.h"
 
 #include <QAbstractButton>

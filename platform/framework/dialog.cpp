@@ -1,10 +1,10 @@
 #include "platform/framework/dialog.h"
 
 #include "platform/framework/controlnotify.h"
-#include "platform/text/cp932.h"
 #include "platform/framework/ddx.h"
-#include "platform/ui/uiservices.h"
 #include "platform/framework/winapp.h"
+#include "platform/text/cp932.h"
+#include "platform/ui/uiservices.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -2,8 +2,8 @@
 
 #include "platform/framework/cmdui.h"
 #include "platform/framework/controlnotify.h"
-#include "platform/text/cp932.h"
 #include "platform/framework/framewnd.h"
+#include "platform/text/cp932.h"
 
 #include <QAbstractButton>
 #include <QLabel>

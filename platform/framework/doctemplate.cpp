@@ -1,15 +1,15 @@
 #include "platform/framework/doctemplate.h"
 
-#include "platform/text/cp932.h"
+#include "platform/base/postcall.h"
 #include "platform/framework/document.h"
 #include "platform/framework/framewnd.h"
-#include "platform/text/mbcs.h"
 #include "platform/framework/mdichildwnd.h"
 #include "platform/framework/mdiframewnd.h"
-#include "platform/base/postcall.h"
-#include "platform/ui/uiservices.h"
 #include "platform/framework/view.h"
 #include "platform/framework/winapp.h"
+#include "platform/text/cp932.h"
+#include "platform/text/mbcs.h"
+#include "platform/ui/uiservices.h"
 
 #include <QDir>
 #include <QFileInfo>

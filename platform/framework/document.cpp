@@ -1,13 +1,13 @@
 #include "platform/framework/document.h"
 
-#include "platform/framework/commandids.h"
-#include "platform/text/cp932.h"
-#include "platform/framework/doctemplate.h"
 #include "platform/base/files.h"
+#include "platform/framework/commandids.h"
+#include "platform/framework/doctemplate.h"
 #include "platform/framework/framewnd.h"
-#include "platform/ui/uiservices.h"
 #include "platform/framework/view.h"
 #include "platform/framework/winapp.h"
+#include "platform/text/cp932.h"
+#include "platform/ui/uiservices.h"
 
 #include <QFileInfo>
 #include <algorithm>

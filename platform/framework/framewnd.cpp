@@ -2,11 +2,11 @@
 
 #include "platform/framework/cmdui.h"
 #include "platform/framework/controlbar.h"
-#include "platform/text/cp932.h"
 #include "platform/framework/document.h"
 #include "platform/framework/statusbar.h"
 #include "platform/framework/view.h"
 #include "platform/framework/winapp.h"
+#include "platform/text/cp932.h"
 
 #include <QAction>
 #include <QMainWindow>

@@ -1,9 +1,9 @@
 #include "platform/framework/mdichildwnd.h"
 
-#include "platform/text/cp932.h"
 #include "platform/framework/document.h"
 #include "platform/framework/mdiframewnd.h"
 #include "platform/framework/view.h"
+#include "platform/text/cp932.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -1,11 +1,11 @@
 #include "platform/framework/mdiframewnd.h"
 
-#include "platform/text/cp932.h"
+#include "platform/base/postcall.h"
 #include "platform/framework/document.h"
 #include "platform/framework/mdichildwnd.h"
-#include "platform/base/postcall.h"
 #include "platform/framework/view.h"
 #include "platform/framework/winapp.h"
+#include "platform/text/cp932.h"
 
 #include <QMainWindow>
 #include <QMdiArea>

@@ -1,9 +1,9 @@
 #include "platform/framework/propertysheet.h"
 
-#include "platform/text/cp932.h"
 #include "platform/framework/propertypage.h"
-#include "platform/ui/uiservices.h"
 #include "platform/framework/winapp.h"
+#include "platform/text/cp932.h"
+#include "platform/ui/uiservices.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,5 +1,5 @@
-#include "platform/text/cp932.h"
 #include "platform/framework/qtuiservices.h"
+#include "platform/text/cp932.h"
 
 #include <QApplication>
 #include <QPageSetupDialog>

@@ -1,7 +1,7 @@
 #include "platform/framework/qtuiservices.h"
 
-#include "platform/text/cp932.h"
 #include "platform/framework/filefilter.h"
+#include "platform/text/cp932.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,8 +1,8 @@
 #include "platform/framework/statusbar.h"
 
 #include "platform/framework/cmdui.h"
-#include "platform/text/cp932.h"
 #include "platform/framework/framewnd.h"
+#include "platform/text/cp932.h"
 
 #include <QFontMetrics>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "platform/framework/toolbar.h"
 
 #include "platform/framework/cmdui.h"
-#include "platform/text/cp932.h"
 #include "platform/framework/framewnd.h"
+#include "platform/text/cp932.h"
 
 #include <QAction>
 #include <QMainWindow>

@@ -1,12 +1,12 @@
 #include "platform/framework/view.h"
 
-#include "platform/framework/commandids.h"
 #include "platform/draw/dc.h"
+#include "platform/framework/commandids.h"
 #include "platform/framework/document.h"
 #include "platform/framework/framewnd.h"
+#include "platform/framework/winapp.h"
 #include "platform/ui/printinfo.h"
 #include "platform/ui/uiservices.h"
-#include "platform/framework/winapp.h"
 
 #include <QPagedPaintDevice>
 #include <QPaintEvent>

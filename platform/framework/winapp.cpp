@@ -1,18 +1,18 @@
 #include "platform/framework/winapp.h"
 
-#include "platform/framework/commandids.h"
+#include "platform/base/postcall.h"
 #include "platform/framework/cmdui.h"
+#include "platform/framework/commandids.h"
 #include "platform/framework/commandlineinfo.h"
-#include "platform/text/cp932.h"
 #include "platform/framework/doctemplate.h"
 #include "platform/framework/document.h"
 #include "platform/framework/framewnd.h"
-#include "platform/base/postcall.h"
 #include "platform/framework/qtuiservices.h"
-#include "platform/persist/recentfilelist.h"
-#include "platform/ui/uiservices.h"
 #include "platform/framework/view.h"
 #include "platform/framework/wnd.h"
+#include "platform/persist/recentfilelist.h"
+#include "platform/text/cp932.h"
+#include "platform/ui/uiservices.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -4,8 +4,8 @@
 #include <map>
 #include <memory>
 
-#include "platform/ui/printinfo.h"
 #include "platform/persist/profilestore.h"
+#include "platform/ui/printinfo.h"
 #include <string>
 #include <string_view>
 #include <utility>

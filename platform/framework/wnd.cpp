@@ -1,9 +1,9 @@
 #include "platform/framework/wnd.h"
 
-#include "platform/framework/cmdui.h"
-#include "platform/text/cp932.h"
 #include "platform/base/postcall.h"
+#include "platform/framework/cmdui.h"
 #include "platform/framework/timer.h"
+#include "platform/text/cp932.h"
 #include "platform/ui/uiservices.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/framework/cmdtarget.h"
 #include "platform/base/geometry.h"
+#include "platform/framework/cmdtarget.h"
 #include "platform/framework/lifeline.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "platform/draw/dc.h"
-#include "platform/ui/uiservices.h"
 #include "platform/framework/wnd.h"
+#include "platform/ui/uiservices.h"
 
 // Kept apart so that windows that never paint need no drawing context.
 void CWnd::DoPaint(QPainter& painter, const CRect& clip)

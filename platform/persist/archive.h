@@ -20,8 +20,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/persist/archiveexception.h"
 #include "platform/base/geometry.h"
+#include "platform/persist/archiveexception.h"
 #include "platform/persist/object.h"
 
 class CDocument;

@@ -12,8 +12,8 @@
 
 #include <mutex>
 
-#include "platform/persist/compoundfilecheck.h"
 #include "platform/base/files.h"
+#include "platform/persist/compoundfilecheck.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/base/files.h"
-#include "platform/text/mbcs.h"
 #include "platform/base/paths.h"
+#include "platform/text/mbcs.h"
 
 namespace {
 

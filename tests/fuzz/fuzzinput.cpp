@@ -1,6 +1,12 @@
 #include "tests/fuzz/fuzzinput.h"
 
+#ifdef PLENNA_FUZZ_GUI
 #include <QGuiApplication>
+using FuzzApplication = QGuiApplication;
+#else
+#include <QCoreApplication>
+using FuzzApplication = QCoreApplication;
+#endif
 #include <QDir>
 #include <cstdlib>
 #include <unistd.h>
@@ -51,10 +57,11 @@ const std::string& FuzzFolder()
 }
 
 // libFuzzer calls this once before the first input (the replay main makes its
-// own application): painting and fonts need a GUI application.
+// own application): painting and fonts need a GUI application, the other
+// harnesses only Qt Core.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QGuiApplication app(*argc, *argv);
+    static FuzzApplication app(*argc, *argv);
     return 0;
 }

@@ -1,7 +1,13 @@
 // Runs a harness without libFuzzer: over the files and folders given, then
 // over -runs=N inputs mutated from them by a fixed pseudo-random sequence, so
 // the sanitizer build of the tests replays the corpus on every run.
+#ifdef PLENNA_FUZZ_GUI
 #include <QGuiApplication>
+using FuzzApplication = QGuiApplication;
+#else
+#include <QCoreApplication>
+using FuzzApplication = QCoreApplication;
+#endif
 #include <QDir>
 #include <QFile>
 #include <cstdio>
@@ -106,7 +112,7 @@ int WriteSeeds(const QString& folder)
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
+    FuzzApplication app(argc, argv);
     long runs = 0;
     std::vector<std::string> corpus;
     for (int i = 1; i < argc; ++i) {

@@ -4,8 +4,8 @@
 #include "gpsdriver/mobilelist.h"
 #include "gpsdriver/tracklog.h"
 #include "platform/base/clock.h"
-#include "platform/text/cp932.h"
 #include "platform/base/files.h"
+#include "platform/text/cp932.h"
 #include "tests/support/tempfolder.h"
 
 namespace {

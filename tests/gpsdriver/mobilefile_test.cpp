@@ -2,8 +2,8 @@
 
 #include "gpsdriver/gpsdrivercore.h"
 #include "gpsdriver/mobilefile.h"
-#include "platform/text/cp932.h"
 #include "platform/base/files.h"
+#include "platform/text/cp932.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/testbytes.h"
 

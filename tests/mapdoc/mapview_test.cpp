@@ -7,9 +7,9 @@
 #include "mapdoc/hints.h"
 #include "mapengine/geodesy.h"
 #include "platform/base/clock.h"
-#include "platform/text/cp932.h"
 #include "platform/base/numbers.h"
 #include "platform/framework/timer.h"
+#include "platform/text/cp932.h"
 #include "tests/mapdoc/maphost.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "mapengine/mapindex.h"
 #include "mapengine/styletable.h"
-#include "platform/text/cp932.h"
 #include "platform/draw/dcrecording.h"
+#include "platform/text/cp932.h"
 
 namespace {
 

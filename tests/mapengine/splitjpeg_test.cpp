@@ -1,9 +1,9 @@
 #include "mapengine/splitjpeg.h"
 
 #include "mapengine/rasterimage.h"
-#include "platform/text/cp932.h"
-#include "platform/draw/dcrecording.h"
 #include "platform/base/postcall.h"
+#include "platform/draw/dcrecording.h"
+#include "platform/text/cp932.h"
 #include "tests/support/picturefiletest.h"
 
 #include <gtest/gtest.h>

@@ -7,10 +7,10 @@
 
 #include "mapengine/pathhistory.h"
 #include "mapengine/styletable.h"
-#include "platform/text/cp932.h"
 #include "platform/base/files.h"
-#include "platform/persist/profile.h"
 #include "platform/base/versionrecord.h"
+#include "platform/persist/profile.h"
+#include "platform/text/cp932.h"
 #include "shell/abouttexts.h"
 #include "shell/appcommandlineinfo.h"
 #include "shell/appprofile.h"

@@ -24,11 +24,11 @@
 //                              and print "plain <unique name>", for benchmarks
 //
 // Texts are written in UTF-8 and travel as CP932.
-#include "platform/text/cp932.h"
+#include "platform/base/postcall.h"
 #include "platform/dde/dde.h"
 #include "platform/framework/ddewindows.h"
+#include "platform/text/cp932.h"
 #include "platform/text/mbcs.h"
-#include "platform/base/postcall.h"
 
 #include <QApplication>
 #include <QDBusConnection>

@@ -17,8 +17,8 @@
 
 #include "mapengine/mapindex.h"
 #include "mapengine/styletable.h"
-#include "platform/draw/dc.h"
 #include "platform/base/files.h"
+#include "platform/draw/dc.h"
 
 namespace {
 

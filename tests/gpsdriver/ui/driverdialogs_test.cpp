@@ -10,11 +10,11 @@
 #include "gpsdriver/ui/modemsetdlg.h"
 #include "gpsdriver/ui/statusmessagedlg.h"
 #include "platform/base/clock.h"
-#include "platform/serial/commportfake.h"
-#include "platform/text/cp932.h"
 #include "platform/base/paths.h"
 #include "platform/base/postcall.h"
 #include "platform/persist/privateprofile.h"
+#include "platform/serial/commportfake.h"
+#include "platform/text/cp932.h"
 #include "platform/ui/recordinguiservices.h"
 #include "tests/support/tempfolder.h"
 

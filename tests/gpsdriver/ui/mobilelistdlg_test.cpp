@@ -8,10 +8,10 @@
 #include "gpsdriver/ui/mobileinfodlg.h"
 #include "gpsdriver/ui/mobilelistdlg.h"
 #include "platform/base/clock.h"
-#include "platform/serial/commportfake.h"
-#include "platform/text/cp932.h"
 #include "platform/base/numbers.h"
 #include "platform/base/postcall.h"
+#include "platform/serial/commportfake.h"
+#include "platform/text/cp932.h"
 #include "platform/ui/recordinguiservices.h"
 #include "tests/support/tempfolder.h"
 

@@ -4,10 +4,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/text/cp932.h"
-#include "platform/framework/ddewindows.h"
 #include "platform/base/files.h"
 #include "platform/base/paths.h"
+#include "platform/framework/ddewindows.h"
+#include "platform/text/cp932.h"
 #include "tests/gpsdriver/gpstestlines.h"
 #include "tests/support/privatebus.h"
 #include "tests/support/serialrig.h"

@@ -9,8 +9,8 @@
 #include "installer/ui/installprogressdlg.h"
 #include "installer/ui/sourcedrivedlg.h"
 #include "installer/ui/tessariapp.h"
-#include "platform/text/cp932.h"
 #include "platform/base/postcall.h"
+#include "platform/text/cp932.h"
 #include "platform/ui/recordinguiservices.h"
 #include "tests/support/tempfolder.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/text/cp932.h"
 #include "platform/base/files.h"
 #include "platform/base/versionrecord.h"
+#include "platform/text/cp932.h"
 #include "tests/support/tempfolder.h"
 
 namespace {

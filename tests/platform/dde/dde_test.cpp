@@ -1,6 +1,6 @@
-#include "platform/text/cp932.h"
 #include "platform/dde/dde.h"
 #include "platform/dde/ddebus.h"
+#include "platform/text/cp932.h"
 #include "tests/support/privatebus.h"
 
 #include <QDBusConnection>

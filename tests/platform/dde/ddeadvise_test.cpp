@@ -1,6 +1,6 @@
 #include "platform/base/clock.h"
-#include "platform/dde/dde.h"
 #include "platform/base/postcall.h"
+#include "platform/dde/dde.h"
 #include "tests/support/privatebus.h"
 
 #include <atomic>

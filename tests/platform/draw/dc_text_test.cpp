@@ -1,6 +1,6 @@
 // Text of the drawing context: cell placement, extents, face names and the emulated "@" faces.
-#include "platform/text/cp932.h"
 #include "platform/draw/dc.h"
+#include "platform/text/cp932.h"
 
 #include <QFontInfo>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "platform/text/cp932.h"
 #include "platform/framework/ddewindows.h"
+#include "platform/text/cp932.h"
 #include "tests/support/privatebus.h"
 
 #include <QWidget>

@@ -1,7 +1,7 @@
-#include "platform/text/cp932.h"
+#include "platform/base/postcall.h"
 #include "platform/framework/ddx.h"
 #include "platform/framework/dialog.h"
-#include "platform/base/postcall.h"
+#include "platform/text/cp932.h"
 #include "platform/ui/recordinguiservices.h"
 
 #include <QCheckBox>

@@ -1,13 +1,13 @@
-#include "platform/framework/commandids.h"
+#include "platform/base/postcall.h"
 #include "platform/draw/dc.h"
+#include "platform/framework/commandids.h"
 #include "platform/framework/doctemplate.h"
 #include "platform/framework/document.h"
 #include "platform/framework/framewnd.h"
-#include "platform/base/postcall.h"
-#include "platform/ui/printinfo.h"
-#include "platform/ui/recordinguiservices.h"
 #include "platform/framework/view.h"
 #include "platform/framework/winapp.h"
+#include "platform/ui/printinfo.h"
+#include "platform/ui/recordinguiservices.h"
 
 #include <QPageLayout>
 #include <gtest/gtest.h>

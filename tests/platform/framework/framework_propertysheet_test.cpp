@@ -1,8 +1,8 @@
-#include "platform/text/cp932.h"
-#include "platform/framework/ddx.h"
 #include "platform/base/postcall.h"
+#include "platform/framework/ddx.h"
 #include "platform/framework/propertypage.h"
 #include "platform/framework/propertysheet.h"
+#include "platform/text/cp932.h"
 #include "platform/ui/recordinguiservices.h"
 
 #include <QLineEdit>

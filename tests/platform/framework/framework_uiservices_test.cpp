@@ -1,7 +1,7 @@
-#include "platform/text/cp932.h"
+#include "platform/base/postcall.h"
 #include "platform/framework/filedialog.h"
 #include "platform/framework/filefilter.h"
-#include "platform/base/postcall.h"
+#include "platform/text/cp932.h"
 #include "platform/ui/recordinguiservices.h"
 #include "platform/ui/uiservices.h"
 

@@ -7,8 +7,8 @@
 #include <QProcess>
 #include <QStringList>
 
-#include "platform/persist/compoundfilecheck.h"
 #include "platform/base/files.h"
+#include "platform/persist/compoundfilecheck.h"
 #include "tests/support/tempfolder.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/text/cp932.h"
 #include "platform/base/files.h"
+#include "platform/text/cp932.h"
 #include "tests/support/tempfolder.h"
 
 namespace {
