@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -378,4 +379,13 @@ CObject* CArchive::ReadObject(const CRuntimeClass* requested)
     }
     objectSchema_ = savedSchema;
     return object.release();
+}
+
+std::vector<CObject*> CArchive::TakeObjectsLoadedSince(size_t mark)
+{
+    std::vector<CObject*> objects;
+    for (size_t i = mark; i < loadArray_.size(); ++i)
+        if (loadArray_[i].object)
+            objects.push_back(std::exchange(loadArray_[i].object, nullptr));
+    return objects;
 }

@@ -69,6 +69,11 @@ public:
     const CRuntimeClass* ReadClass(const CRuntimeClass* requested = nullptr, unsigned* schema = nullptr);
     // Schema of the object being loaded.
     unsigned GetObjectSchema() const { return objectSchema_; }
+    // Loading: a mark before reading, then the objects created since it,
+    // which the archive forgets (for a failed read to free what it created,
+    // and only that; the archive is not read on after a failure).
+    size_t LoadMark() const { return loadArray_.size(); }
+    std::vector<CObject*> TakeObjectsLoadedSince(size_t mark);
 
     CArchive& operator<<(uint8_t v) { return PutLE(v, 1); }
     CArchive& operator<<(char v) { return PutLE(static_cast<uint8_t>(v), 1); }

@@ -1,5 +1,42 @@
 #include "platform/persist/collections.h"
 
+#include <unordered_set>
+
+namespace {
+
+// The objects a collection holds, and through the collections among them
+// theirs, that are in created (each once).
+void GatherCreated(const CObject* holder, const std::unordered_set<CObject*>& created,
+                   std::unordered_set<CObject*>& found)
+{
+    const auto take = [&](CObject* object) {
+        if (object && created.count(object) && found.insert(object).second)
+            GatherCreated(object, created, found);
+    };
+    if (holder->IsKindOf(RUNTIME_CLASS(CObList))) {
+        const auto* list = static_cast<const CObList*>(holder);
+        for (POSITION position = list->GetHeadPosition(); position;)
+            take(list->GetNext(position));
+    } else if (holder->IsKindOf(RUNTIME_CLASS(CObArray))) {
+        for (CObject* object : static_cast<const CObArray*>(holder)->Items())
+            take(object);
+    }
+}
+
+// A collection's read failed: collections own nothing, so the objects its
+// read created (not those it refers back to) would be lost. Frees them.
+void FreeCreatedParts(const CObject* holder, CArchive& ar, size_t mark)
+{
+    const std::vector<CObject*> since = ar.TakeObjectsLoadedSince(mark);
+    const std::unordered_set<CObject*> created(since.begin(), since.end());
+    std::unordered_set<CObject*> found;
+    GatherCreated(holder, created, found);
+    for (CObject* object : found)
+        delete object;
+}
+
+}  // namespace
+
 IMPLEMENT_SERIAL(CObList, CObject, 0)
 IMPLEMENT_SERIAL(CObArray, CObject, 0)
 IMPLEMENT_SERIAL(CStringArray, CObject, 0)
@@ -208,9 +245,16 @@ void CObList::Serialize(CArchive& ar)
         for (Node* node = head_; node; node = node->next)
             ar << node->data;
     } else {
-        for (uint32_t n = ar.ReadCount(2); n > 0; --n) {
-            CObject* object = ar.ReadObject(nullptr);
-            AddTail(object);
+        const size_t mark = ar.LoadMark();
+        try {
+            for (uint32_t n = ar.ReadCount(2); n > 0; --n) {
+                CObject* object = ar.ReadObject(nullptr);
+                AddTail(object);
+            }
+        } catch (...) {
+            FreeCreatedParts(this, ar, mark);
+            RemoveAll();
+            throw;
         }
     }
 }
@@ -222,9 +266,16 @@ void CObArray::Serialize(CArchive& ar)
         for (CObject* object : items_)
             ar << object;
     } else {
-        items_.assign(ar.ReadCount(2), nullptr);
-        for (CObject*& object : items_)
-            object = ar.ReadObject(nullptr);
+        const size_t mark = ar.LoadMark();
+        try {
+            items_.assign(ar.ReadCount(2), nullptr);
+            for (CObject*& object : items_)
+                object = ar.ReadObject(nullptr);
+        } catch (...) {
+            FreeCreatedParts(this, ar, mark);
+            items_.clear();
+            throw;
+        }
     }
 }
 

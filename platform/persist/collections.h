@@ -5,7 +5,8 @@
 // back-reference), CStringArray (a count, then archived strings), CWordArray
 // and CDWordArray (a count, then the raw little-endian values). Counts are
 // the archive's 16-bit form with a 32-bit escape. None of them owns the
-// objects it points to. An index outside the array raises std::out_of_range.
+// objects it points to, except that a failed read frees the objects it
+// created (and leaves the collection empty). An index outside the array raises std::out_of_range.
 
 #include <cstddef>
 #include <cstdint>

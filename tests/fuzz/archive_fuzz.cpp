@@ -9,27 +9,29 @@
 
 #include <set>
 
-// A list never owns its objects: one cut short by damage leaves what it read
-// to an owner this harness cannot know, so leaks are not findings here.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
-
 namespace {
 
-// Lists never own their objects, and one object may sit in several lists
+// Collections never own their objects, and one object may sit in several
 // (back-references): gather everything reachable once, then free each once.
-void Gather(CObList& list, std::set<CObject*>& objects)
+void Gather(CObject* object, std::set<CObject*>& objects)
 {
-    for (POSITION position = list.GetHeadPosition(); position;) {
-        CObject* object = list.GetNext(position);
-        if (object && objects.insert(object).second && object->IsKindOf(RUNTIME_CLASS(CObList)))
-            Gather(*static_cast<CObList*>(object), objects);
+    if (!object || !objects.insert(object).second)
+        return;
+    if (object->IsKindOf(RUNTIME_CLASS(CObList))) {
+        const auto& list = *static_cast<CObList*>(object);
+        for (POSITION position = list.GetHeadPosition(); position;)
+            Gather(list.GetNext(position), objects);
+    } else if (object->IsKindOf(RUNTIME_CLASS(CObArray))) {
+        for (CObject* element : static_cast<CObArray*>(object)->Items())
+            Gather(element, objects);
     }
 }
 
 void FreeContents(CObList& list)
 {
     std::set<CObject*> objects;
-    Gather(list, objects);
+    for (POSITION position = list.GetHeadPosition(); position;)
+        Gather(list.GetNext(position), objects);
     list.RemoveAll();
     for (CObject* object : objects)
         delete object;

@@ -516,6 +516,50 @@ TEST(ArchiveTest, ReferenceToAnObjectStillBeingReadIsRefused)
     delete a;
 }
 
+TEST(ArchiveTest, AFailedReadFreesWhatItCreatedAndNothingElse)
+{
+    // An object read first (the caller's), then a list of: a reference back
+    // to it, a finished inner list of two new objects, a holder with a child,
+    // a new object; cut short at every byte after the first object. Leak
+    // detection sees what is not freed, the address sanitizer what is freed
+    // twice or too early.
+    CTestA first;
+    first.m_value = 42;
+    CObList inner;
+    auto* a1 = new CTestA;
+    auto* a2 = new CTestA;
+    inner.AddTail(a1);
+    inner.AddTail(a2);
+    CTestHolder holder;
+    holder.m_child = new CTestA;
+    CTestA last;
+    CObList outer;
+    outer.AddTail(&first);
+    outer.AddTail(&inner);
+    outer.AddTail(&holder);
+    outer.AddTail(&last);
+    CArchive store(CArchive::store);
+    store << static_cast<const CObject*>(&first);
+    const size_t firstEnd = store.Data().size();
+    outer.Serialize(store);
+    const std::string bytes = store.Data();
+    outer.RemoveAll();
+    delete a1;
+    delete a2;
+    inner.RemoveAll();
+
+    for (size_t cut = firstEnd; cut < bytes.size(); ++cut) {
+        CArchive ar(CArchive::load, bytes.substr(0, cut));
+        CObject* read = ar.ReadObject(RUNTIME_CLASS(CTestA));
+        ASSERT_NE(read, nullptr);
+        CObList list;
+        EXPECT_THROW(list.Serialize(ar), CArchiveException) << cut;
+        EXPECT_TRUE(list.IsEmpty()) << cut;
+        EXPECT_EQ(static_cast<CTestA*>(read)->m_value, 42);
+        delete read;
+    }
+}
+
 TEST(ArchiveTest, ByteDamageNeverCrashes)
 {
     std::vector<std::string> inputs;
