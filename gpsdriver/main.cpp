@@ -1,9 +1,11 @@
 #include <QApplication>
 
 #include "gpsdriver/ui/gpsdriverapp.h"
+#include "platform/base/process.h"
 
 int main(int argc, char** argv)
 {
+    IgnoreFileSizeSignal();
     QApplication qapp(argc, argv);
     CGpsDriverApp app;
     return app.Run();

@@ -10,6 +10,7 @@
 #include "mapengine/mapindex.h"
 #include "mapengine/mapsetfiles.h"
 #include "platform/base/files.h"
+#include "platform/base/fileset.h"
 #include "platform/base/numbers.h"
 #include "platform/base/paths.h"
 #include "platform/text/cp932.h"
@@ -72,6 +73,15 @@ InstallDestination DestinationOf(const std::string& path)
     return d;
 }
 
+std::string InstallSetFolder(const std::string& folder)
+{
+    if (folder.empty())
+        return ".";
+    if (folder.size() > 1 && folder.back() == '/')
+        return folder.substr(0, folder.size() - 1);
+    return folder;
+}
+
 uint64_t FreeBytesOf(const std::string& folder)
 {
     struct statvfs fs {};
@@ -117,6 +127,10 @@ InstallResult CRangeWriter::InstallRange(const std::string& folder, const std::s
         }
     std::vector<uint8_t> buffer(kCopyBufferSize);
     const std::string base = JoinPath(folder, baseName);
+    // The five files replace an existing set of the name as a whole.
+    const std::string setFolder = InstallSetFolder(folder);
+    RecoverFileSets(setFolder);
+    AtomicFileSet set(setFolder, baseName);
     const auto fail = [&](const char* utf8Message, const std::string& path, InstallResult result) {
         progress.reset();
         std::string text = Utf8ToCp932(utf8Message);
@@ -132,10 +146,10 @@ InstallResult CRangeWriter::InstallRange(const std::string& folder, const std::s
         progress->SetRange(static_cast<int>(cells.size()));
         progress->SetPos(0);
         progress->SetFileText(Utf8ToCp932(path));
-        AtomicFile file(path);
-        if (!file.Open())
+        AtomicFile* file = set.Add(path);
+        if (!file)
             return fail("ﾌｧｲﾙを作成出来ません", {}, InstallResult::CannotCreateMesh);
-        BufferedOutput out(file, kCopyBufferSize);
+        BufferedOutput out(*file, kCopyBufferSize);
         // A level whose source file did not open is written empty.
         const CSourceFile& source = source_.MeshFile(level);
         uint32_t offset = 0;
@@ -165,7 +179,7 @@ InstallResult CRangeWriter::InstallRange(const std::string& folder, const std::s
                 offset += runSizes[run];
             }
         }
-        if (!out.Flush() || !file.Commit())
+        if (!out.Flush())
             return fail("ﾌｧｲﾙに書き込めません", path, InstallResult::WriteFailed);
     }
 
@@ -173,21 +187,24 @@ InstallResult CRangeWriter::InstallRange(const std::string& folder, const std::s
     progress->SetPhaseText(CP932("索引ﾃﾞｰﾀﾌｧｲﾙ作成中..."));
     const std::string indexPath = ResolvePathNoCase(base + ".mix");
     progress->SetFileText(Utf8ToCp932(indexPath));
-    {
-        AtomicFile out(indexPath);
-        if (!out.Open())
-            return fail("索引を作成出来ません", {}, InstallResult::CannotCreateIndex);
-        if (!out.Write(IndexBytes(selection, entries)) || !out.Commit())
-            return fail("ﾌｧｲﾙに書き込めません", indexPath, InstallResult::WriteFailed);
-    }
+    AtomicFile* index = set.Add(indexPath);
+    if (!index)
+        return fail("索引を作成出来ません", {}, InstallResult::CannotCreateIndex);
+    if (!index->Write(IndexBytes(selection, entries)))
+        return fail("ﾌｧｲﾙに書き込めません", indexPath, InstallResult::WriteFailed);
 
     const std::string definitionPath = ResolvePathNoCase(base + ".RXF");
-    {
-        AtomicFile out(definitionPath);
-        if (!out.Open())
-            return fail("定義ﾌｧｲﾙを作成出来ません", {}, InstallResult::CannotCreateDefinition);
-        if (!out.Write(MapDefinitionBytes()) || !out.Commit())
-            return fail("ﾌｧｲﾙに書き込めません", definitionPath, InstallResult::WriteFailed);
+    AtomicFile* definition = set.Add(definitionPath);
+    if (!definition)
+        return fail("定義ﾌｧｲﾙを作成出来ません", {}, InstallResult::CannotCreateDefinition);
+    if (!definition->Write(MapDefinitionBytes()))
+        return fail("ﾌｧｲﾙに書き込めません", definitionPath, InstallResult::WriteFailed);
+
+    if (!set.Commit()) {
+        // After the marker the set is finished at the installer's next start.
+        if (set.PendingAfterFailure())
+            return fail(kInstallPendingMessage, definitionPath, InstallResult::WriteFailed);
+        return fail("ﾌｧｲﾙに書き込めません", definitionPath, InstallResult::WriteFailed);
     }
     progress.reset();
     AfxMessageBox(CP932("作成が完了しました."), MB_OK);

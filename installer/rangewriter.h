@@ -41,15 +41,23 @@ struct InstallDestination {
     std::string baseName;
 };
 InstallDestination DestinationOf(const std::string& path);
+// The destination folder as a folder path (no trailing '/', "." for none).
+std::string InstallSetFolder(const std::string& folder);
+
+// The message when a set's files were written but moving them into place
+// was interrupted (UTF-8); the moves are finished at the installer's next start.
+inline constexpr const char* kInstallPendingMessage =
+    "地図ﾌｧｲﾙの入れ替えを完了できませんでした.\n次にTessariを起動した時に完了します.";
 
 // Free bytes of the file system that holds folder; 0 when it cannot be asked.
 uint64_t FreeBytesOf(const std::string& folder);
 
 // Writes the cells of the source set that overlap a selection as a new map
 // set: <base>.md, .md1, .md2 (shape run then label run of each cell, in
-// index order), <base>.mix and the definition file <base>.RXF. Each file is
-// written under a temporary name and renamed over its target when complete.
-// Failures are reported in message boxes (UI services).
+// index order), <base>.mix and the definition file <base>.RXF. The five are
+// committed as a whole (fileset.h): an existing set of the name is replaced
+// by the new one or kept, never mixed. An interrupted commit left in the
+// folder is finished first. Failures are reported in message boxes (UI services).
 class CRangeWriter {
 public:
     explicit CRangeWriter(const CSourceIndex& source) : source_(source) {}

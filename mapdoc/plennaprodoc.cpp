@@ -10,7 +10,9 @@
 #include "mapdoc/mapdochost.h"
 #include "mapdoc/mapobjects.h"
 #include "mapdoc/plennaproview.h"
+#include "mapengine/mapsetfiles.h"
 #include "mapengine/pathhistory.h"
+#include "platform/base/fileset.h"
 #include "platform/base/paths.h"
 #include "platform/draw/dc.h"
 #include "platform/framework/doctemplate.h"
@@ -40,6 +42,21 @@ std::string FileTitleOf(const std::string& path)
     if (dot != std::string::npos && dot > 0)
         name.erase(dot);
     return name;
+}
+
+// A map set whose replacement by the installer was interrupted holds old and
+// new files mixed: it is refused with a message rather than drawn.
+bool RefuseInterruptedMapSet(const std::string& indexPath)
+{
+    const std::string folder = FolderOf(indexPath);
+    const std::string title = FileTitleOf(indexPath);
+    if (!FileSetPending(folder.empty() ? "." : folder.substr(0, std::max<size_t>(folder.size() - 1, 1)), title))
+        return false;
+    AfxMessageBox(Utf8ToCp932("地図ﾌｧｲﾙの入れ替えが途中で中断されています.\n"
+                              "Tessariを起動して入れ替えを完了してから開いて下さい.\n") +
+                      Utf8ToCp932(MapSetBase(indexPath)),
+                  MB_ICONSTOP);
+    return true;
 }
 
 std::vector<CPlennaProView*> MapViewsOf(const CDocument* doc)
@@ -137,6 +154,8 @@ bool CPlennaProDoc::OnOpenDocument(const std::string& path)
         const std::string title = FileTitleOf(path);
         m_geoInfo.m_nKind = kMapKindVector;
         const std::string mix = ResolvePathNoCase(FolderOf(path) + title + ".mix");
+        if (RefuseInterruptedMapSet(mix))
+            return false;
         m_geoInfo.m_strPath = mix;
         SetModified(true);
         m_geoInfo.SetFile(mix);
@@ -263,7 +282,7 @@ bool CPlennaProDoc::LocateAndLoadMap()
     if (kind == kMapKindRaster) {
         if (!m_rasterImage.Load(path))
             return false;
-    } else if (m_mapIndex.LoadMapped(path) <= 0) {
+    } else if (RefuseInterruptedMapSet(path) || m_mapIndex.LoadMapped(path) <= 0) {
         return false;
     }
     m_geoInfo.m_strPath = path;

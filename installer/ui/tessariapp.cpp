@@ -1,5 +1,6 @@
 #include "installer/ui/tessariapp.h"
 
+#include "installer/installfolder.h"
 #include "installer/ui/installeraboutdlg.h"
 #include "installer/ui/mainframe.h"
 #include "installer/ui/sourcedrivedlg.h"
@@ -27,6 +28,7 @@ bool CTessariApp::AskSourceDrive()
 bool CTessariApp::InitInstance()
 {
     SetMessageBoxCaption(CP932("Tessari"));
+    TidyInstallFolder(InstallMapFolder());
     LoadStdProfileSettings(4);
     if (!AskSourceDrive())
         return false;

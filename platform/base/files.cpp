@@ -41,7 +41,24 @@ mode_t CurrentUmask()
     return 022;
 }
 
+FileStepHook& TheFileStepHook()
+{
+    static FileStepHook hook;
+    return hook;
+}
+
 }  // namespace
+
+void SetFileStepHook(FileStepHook hook)
+{
+    TheFileStepHook() = std::move(hook);
+}
+
+bool FileStepAllowed(FileStep step, const std::string& path)
+{
+    const FileStepHook& hook = TheFileStepHook();
+    return !hook || hook(step, path);
+}
 
 MappedFile::~MappedFile()
 {
@@ -126,7 +143,9 @@ bool AtomicFile::Open()
     }
     const size_t slash = path_.rfind('/');
     const std::string name = slash == std::string::npos ? path_ : path_.substr(slash + 1);
-    std::string pattern = FolderOf(path_) + "/." + name + ".XXXXXX";
+    std::string pattern = FolderOf(path_) + "/." + name + "." + std::to_string(getpid()) + ".XXXXXX";
+    if (!FileStepAllowed(FileStep::Create, path_))
+        return false;
     fd_ = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd_ < 0)
         return false;
@@ -142,6 +161,10 @@ bool AtomicFile::Write(const void* data, size_t length)
 {
     if (fd_ < 0 || failed_)
         return false;
+    if (!FileStepAllowed(FileStep::Write, tempPath_)) {
+        failed_ = true;
+        return false;
+    }
     const char* p = static_cast<const char*>(data);
     while (length > 0) {
         const ssize_t n = write(fd_, p, length);
@@ -157,14 +180,25 @@ bool AtomicFile::Write(const void* data, size_t length)
     return true;
 }
 
-bool AtomicFile::Commit()
+bool AtomicFile::Finish()
 {
     if (fd_ < 0)
         return false;
-    bool ok = !failed_ && fsync(fd_) == 0;
+    bool ok = !failed_ && FileStepAllowed(FileStep::Sync, tempPath_) && fsync(fd_) == 0;
     ok = close(fd_) == 0 && ok;
     fd_ = -1;
-    if (!ok || rename(tempPath_.c_str(), path_.c_str()) != 0) {
+    if (!ok) {
+        unlink(tempPath_.c_str());
+        tempPath_.clear();
+    }
+    return ok;
+}
+
+bool AtomicFile::Commit()
+{
+    if (!Finish())
+        return false;
+    if (!FileStepAllowed(FileStep::Rename, path_) || rename(tempPath_.c_str(), path_.c_str()) != 0) {
         unlink(tempPath_.c_str());
         tempPath_.clear();
         return false;
@@ -172,6 +206,11 @@ bool AtomicFile::Commit()
     tempPath_.clear();
     SyncFolder(FolderOf(path_));
     return true;
+}
+
+void SyncFolderOf(const std::string& path)
+{
+    SyncFolder(FolderOf(path));
 }
 
 bool WriteFileAtomic(const std::string& nativePath, std::string_view bytes)

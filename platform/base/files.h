@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,8 +29,19 @@ private:
     bool open_ = false;  // an empty file maps to no bytes but is open
 };
 
+// Fault injection for tests: called before each step of a file write (the
+// temporary file's creation, each write, the sync, each rename and removal);
+// a hook that returns false makes that step fail. None by default.
+enum class FileStep { Create, Write, Sync, Rename, Remove };
+using FileStepHook = std::function<bool(FileStep step, const std::string& path)>;
+void SetFileStepHook(FileStepHook hook);
+// Runs the hook for a step (true when there is none).
+bool FileStepAllowed(FileStep step, const std::string& path);
+
 // Writes a file through a temporary file in the same folder, renamed over the
-// old one only when complete. Until Commit() nothing changes on disk.
+// old one only when complete. Until Commit() nothing changes on disk. The
+// temporary file is ".<name>.<pid>.XXXXXX": the writer's process id tells
+// whether an interrupted write's file is stale (staletemp.h).
 class AtomicFile {
 public:
     explicit AtomicFile(std::string nativePath);
@@ -44,6 +56,13 @@ public:
     bool Commit();
     const std::string& TargetPath() const { return path_; }
 
+    // For a set of files committed together (fileset.h): syncs and closes
+    // the complete temporary file without renaming it; false discards it.
+    bool Finish();
+    const std::string& TempPath() const { return tempPath_; }
+    // The temporary file is no longer this object's (it is not removed).
+    void Release() { tempPath_.clear(); }
+
 private:
     std::string path_;
     std::string tempPath_;
@@ -55,5 +74,7 @@ private:
 bool WriteFileAtomic(const std::string& nativePath, std::string_view bytes);
 // The whole file, or false when it cannot be read.
 bool ReadWholeFile(const std::string& nativePath, std::string* bytes);
+// Makes the renames and removals in the folder holding path durable.
+void SyncFolderOf(const std::string& path);
 // Renames from to to only when to does not exist (never replaces a file).
 bool RenameNoReplace(const std::string& from, const std::string& to);

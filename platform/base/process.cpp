@@ -107,6 +107,7 @@ bool StartProgram(std::string_view windowsName, const std::vector<std::string>& 
             sigemptyset(&none);
             sigprocmask(SIG_SETMASK, &none, nullptr);
             signal(SIGPIPE, SIG_DFL);
+            signal(SIGXFSZ, SIG_DFL);
             execv(argv[0], argv.data());
             const int error = errno;
             [[maybe_unused]] ssize_t n = write(status[1], &error, sizeof error);
@@ -130,4 +131,9 @@ bool StartProgram(std::string_view windowsName, const std::vector<std::string>& 
     } while (n < 0 && errno == EINTR);
     close(status[0]);
     return n == 0;
+}
+
+void IgnoreFileSizeSignal()
+{
+    signal(SIGXFSZ, SIG_IGN);
 }

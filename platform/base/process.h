@@ -11,3 +11,8 @@
 std::optional<std::string> FindProgram(std::string_view windowsName);
 // Starts the program detached; false when it is not found or cannot start.
 bool StartProgram(std::string_view windowsName, const std::vector<std::string>& args = {});
+
+// A file-size limit makes a write fail (EFBIG) instead of killing the
+// program, so the failure is reported and the old file kept. Programs call
+// it first in main; started programs get the default back.
+void IgnoreFileSizeSignal();

@@ -4,12 +4,19 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "installer/installfolder.h"
 #include "installer/sourceindex.h"
 #include "mapengine/mapindex.h"
 #include "mapengine/meshrecords.h"
 #include "mapengine/styletable.h"
 #include "platform/base/files.h"
+#include "platform/base/fileset.h"
 #include "platform/draw/dc.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/recordinguiservices.h"
@@ -338,10 +345,12 @@ TEST_F(RangeWriterTest, AReadErrorStopsBeforeTheIndexAndDefinition)
     ASSERT_EQ(ui_.messages.size(), 2u);
     EXPECT_EQ(Cp932ToUtf8(ui_.messages[1].text), "ﾃﾞｰﾀを読み込めません\n" + Out("ﾍﾞｸﾄﾙ.md2"));
     EXPECT_EQ(ui_.messages[1].type, MB_ICONSTOP);
-    EXPECT_TRUE(std::filesystem::exists(Out("ﾍﾞｸﾄﾙ.md")));
+    // The set is committed as a whole: nothing of it is written.
+    EXPECT_FALSE(std::filesystem::exists(Out("ﾍﾞｸﾄﾙ.md")));
     EXPECT_FALSE(std::filesystem::exists(Out("ﾍﾞｸﾄﾙ.md2")));
     EXPECT_FALSE(std::filesystem::exists(Out("ﾍﾞｸﾄﾙ.mix")));
     EXPECT_FALSE(std::filesystem::exists(Out("ﾍﾞｸﾄﾙ.RXF")));
+    EXPECT_EQ(FilesOut(), 0u) << "temporary files left";
     EXPECT_EQ(progress_.back(), "close");
 }
 
@@ -467,3 +476,127 @@ TEST(InstallDestination, SplitsFolderAndBaseName)
 }
 
 }  // namespace
+
+namespace {
+
+// Every file of a folder by name with its bytes; hidden ones (temporary
+// files, markers) only when asked for.
+std::map<std::string, std::string> FilesOf(const std::string& folder, bool hidden)
+{
+    std::map<std::string, std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (hidden || name.front() != '.')
+            out[name] = Slurp(e.path().string());
+    }
+    return out;
+}
+
+void PutBack(const std::string& folder, const std::map<std::string, std::string>& files)
+{
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        std::filesystem::remove(e.path());
+    for (const auto& [name, bytes] : files)
+        ASSERT_TRUE(WriteFileAtomic(folder + "/" + name, bytes));
+}
+
+// Counts the steps of the writes; fails one of them, or ends the process there.
+struct StepStop {
+    int count = 0;
+    int stopAt = -1;
+    bool kill = false;
+};
+
+void HookSteps(const std::shared_ptr<StepStop>& stop)
+{
+    SetFileStepHook([stop](FileStep, const std::string&) {
+        if (stop->count++ != stop->stopAt)
+            return true;
+        if (stop->kill)
+            _exit(0);
+        return false;
+    });
+}
+
+}  // namespace
+
+TEST_F(RangeWriterTest, ASetReplacedIsTheOldOrTheNewWhereverTheWriteStops)
+{
+    Source(TwoByTwo());
+    const CRect all{kWest, kNorth, kWest + 2 * kW, kNorth - 2 * kH};
+    const CRect one{kWest + kW, kNorth, kWest + 2 * kW, kNorth - kH};
+    ASSERT_EQ(Install(all), InstallResult::Done);
+    const auto newSet = FilesOf(out_.Path(), true);
+    ASSERT_EQ(newSet.size(), 5u);
+    PutBack(out_.Path(), {});
+    ASSERT_EQ(Install(one), InstallResult::Done);
+    auto oldSet = FilesOf(out_.Path(), true);
+    ASSERT_EQ(oldSet.size(), 5u);
+    // Some files are alike in both sets (the definition file, an empty
+    // level): the old ones are told apart by a tail.
+    for (auto& [name, bytes] : oldSet)
+        bytes += "old";
+    for (const auto& [name, bytes] : oldSet)
+        ASSERT_NE(bytes, newSet.at(name)) << name << " must differ between the sets";
+
+    auto counter = std::make_shared<StepStop>();
+    HookSteps(counter);
+    ASSERT_EQ(Install(all), InstallResult::Done);
+    SetFileStepHook(nullptr);
+    const int steps = counter->count;
+    ASSERT_GT(steps, 5 * 3 + 5);  // each file created, written and synced; the marker; the moves
+
+    int oldSeen = 0, pendingSeen = 0;
+    for (int stop = 0; stop < steps; ++stop) {
+        SCOPED_TRACE("step " + std::to_string(stop));
+        // A kill: nothing of the writer runs on.
+        PutBack(out_.Path(), oldSet);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto s = std::make_shared<StepStop>();
+            s->stopAt = stop;
+            s->kill = true;
+            HookSteps(s);
+            Install(all);
+            _exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the kill came";
+        const bool pending = FileSetPending(out_.Path(), "ﾍﾞｸﾄﾙ");
+        const auto seen = FilesOf(out_.Path(), false);
+        oldSeen += !pending && seen == oldSet;
+        pendingSeen += pending;
+        if (!pending) {
+            EXPECT_TRUE(seen == oldSet || seen == newSet);
+        }
+        // The installer's next start.
+        TidyInstallFolder(out_.Path());
+        const auto after = FilesOf(out_.Path(), true);
+        EXPECT_TRUE(pending ? after == newSet : after == seen) << "finished, nothing left behind";
+
+        // A failed step: reported, and the old set stays or the new one is finished later.
+        PutBack(out_.Path(), oldSet);
+        ui_.messages.clear();
+        auto s = std::make_shared<StepStop>();
+        s->stopAt = stop;
+        HookSteps(s);
+        EXPECT_NE(Install(all), InstallResult::Done);
+        SetFileStepHook(nullptr);
+        ASSERT_EQ(ui_.messages.size(), 2u);  // the question, then the failure
+        const std::string failure = Cp932ToUtf8(ui_.messages[1].text);
+        if (FileSetPending(out_.Path(), "ﾍﾞｸﾄﾙ")) {
+            EXPECT_EQ(failure.substr(0, failure.find('\n', failure.find('\n') + 1)), kInstallPendingMessage);
+            TidyInstallFolder(out_.Path());
+            EXPECT_EQ(FilesOf(out_.Path(), true), newSet);
+        } else {
+            EXPECT_NE(failure, "作成が完了しました.");
+            EXPECT_EQ(FilesOf(out_.Path(), true), oldSet) << failure;
+        }
+    }
+    // Killed before the marker, and between the marker and its removal.
+    EXPECT_GT(oldSeen, 0);
+    EXPECT_GT(pendingSeen, 0);
+}

@@ -10,6 +10,8 @@
 #include "mapdoc/drawobj.h"
 #include "mapdoc/hints.h"
 #include "mapdoc/mapobjects.h"
+#include "platform/base/files.h"
+#include "platform/base/fileset.h"
 #include "platform/persist/compoundfile.h"
 #include "platform/text/cp932.h"
 #include "tests/mapdoc/maphost.h"
@@ -285,6 +287,38 @@ TEST_F(MapDocumentTest, DefinitionFileBecomesAMapDocumentWhenItCloses)
     EXPECT_FALSE(again->IsFromDefinitionFile());
     EXPECT_EQ(again->GetMapKind(), kMapKindVector);
     EXPECT_EQ(again->GetTitle(), CP932("japan(有効)"));
+}
+
+TEST_F(MapDocumentTest, ASetWhoseReplacementWasInterruptedIsRefusedNotDrawn)
+{
+    const std::string path = JapanDefinitionFile();
+    // A document of the set, saved while the set was whole.
+    CPlennaProDoc* doc = host.Open(path);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->SaveModified());
+    doc->OnCloseDocument();
+    RunPostedCalls();
+    ASSERT_TRUE(WriteFileAtomic(File("maps/JAPAN.rxf"), std::string("RXFMODE2\r\n\x1a", 11)));
+
+    // The installer was killed while moving a new set of the name into place.
+    fs::copy_file(File("maps/japan.md"), File("maps/.japan.md.77.abcdef"));
+    ASSERT_TRUE(WriteFileAtomic(File("maps/.japan.commit"),
+                                FormatFileSetMarker({{".japan.md.77.abcdef", "japan.md"}})));
+    for (const std::string& name : {File("maps/JAPAN.rxf"), path}) {
+        SCOPED_TRACE(name);
+        host.ui.messages.clear();
+        EXPECT_EQ(host.Open(name), nullptr);
+        EXPECT_TRUE(host.app.Documents().empty());
+        ASSERT_EQ(host.ui.messages.size(), 1u);
+        EXPECT_EQ(host.ui.messages[0].type & MB_ICONMASK, MB_ICONSTOP);
+        EXPECT_EQ(Cp932ToUtf8(host.ui.messages[0].text),
+                  "地図ﾌｧｲﾙの入れ替えが途中で中断されています.\n"
+                  "Tessariを起動して入れ替えを完了してから開いて下さい.\n" + File("maps/japan"));
+    }
+
+    // Finished, it opens again.
+    ASSERT_EQ(RecoverFileSets(File("maps")), 1);
+    EXPECT_NE(host.Open(path), nullptr);
 }
 
 TEST_F(MapDocumentTest, FailedAutomaticSaveAsksBeforeClosing)
