@@ -216,6 +216,11 @@ void CMainFrame::SaveWindowPlacement()
 void CMainFrame::OnClose()
 {
     CPlennaSystemApp* app = ThePlennaApp();
+    // The settings written from here to the end of the shutdown go to the
+    // profile in one rewrite.
+    if (app)
+        app->BeginShutdownWrites();
+    const Lifeline::Watch alive = Track();
     // 1.
     if (m_nTimer)
         KillTimer(kFrameTimerId);
@@ -241,6 +246,9 @@ void CMainFrame::OnClose()
     SaveWindowPlacement();
     // 7. The documents save themselves; the application's shutdown follows.
     CMDIFrameWnd::OnClose();
+    // A close the user cancelled: the program runs on, its settings are written now.
+    if (app && alive.Alive() && app->m_pMainWnd == this && IsWindow() && !app->FlushShutdownWrites())
+        ReportFailedWrites({app->ProfilePath()});
 }
 
 void CMainFrame::OnTimer(unsigned id)

@@ -115,6 +115,7 @@ bool CPlennaSystemApp::InitInstance()
     m_strProgramFolder = ProgramFolder();
     while (m_strProgramFolder.size() > 1 && m_strProgramFolder.back() == '/')
         m_strProgramFolder.pop_back();
+    RemoveStaleProgramTemps(m_strProgramFolder, profile_->Path());
 
     // 4. Driver probe: read, never started.
     const DriverProbe probe = ProbeDriver(m_strProgramFolder);
@@ -245,23 +246,44 @@ void CPlennaSystemApp::LoadProgramWideTables()
     }
 }
 
-void CPlennaSystemApp::SaveProgramWideTables()
+void CPlennaSystemApp::SaveProgramWideTables(std::vector<std::string>* failed)
 {
-    if (objects_) {
-        if (objects_->IsModified())
-            objects_->Save(ProgramFile("Custom/global.dat"));
-        objects_->Clear();
-    }
-    if (iconLibrary_) {
-        if (iconLibrary_->IsModified())
-            iconLibrary_->Save(IconLibraryFile());
-        iconLibrary_->Clear();
-    }
-    if (groupTable_) {
-        if (groupTable_->IsModified())
-            groupTable_->Save(ProgramFile("Shared/GroupDef.dat"));
-        groupTable_->Clear();
-    }
+    const auto save = [failed](ProgramWideStore* store, const std::string& path) {
+        if (!store)
+            return;
+        if (store->IsModified() && !store->Save(path))
+            failed->push_back(path);
+        store->Clear();
+    };
+    save(objects_, ProgramFile("Custom/global.dat"));
+    save(iconLibrary_, IconLibraryFile());
+    save(groupTable_, ProgramFile("Shared/GroupDef.dat"));
+}
+
+void CPlennaSystemApp::BeginShutdownWrites()
+{
+    if (profile_)
+        profile_->DeferWrites();
+}
+
+std::string CPlennaSystemApp::ProfilePath() const
+{
+    return profile_ ? profile_->Path() : std::string();
+}
+
+bool CPlennaSystemApp::FlushShutdownWrites()
+{
+    return !profile_ || profile_->FlushWrites();
+}
+
+void ReportFailedWrites(const std::vector<std::string>& paths)
+{
+    if (paths.empty())
+        return;
+    std::string text = Utf8ToCp932("次のﾌｧｲﾙに書き込めませんでした.\n元のﾌｧｲﾙはそのまま残っています.\n");
+    for (const std::string& path : paths)
+        text += "\n" + Utf8ToCp932(path);
+    AfxMessageBox(text, MB_ICONSTOP);
 }
 
 int CPlennaSystemApp::ExitInstance()
@@ -269,15 +291,19 @@ int CPlennaSystemApp::ExitInstance()
     if (splash_)
         splash_->DestroyWindow();
     splash_.reset();
+    std::vector<std::string> failed;
+    // The profile's changes from here on go out as one rewrite.
+    BeginShutdownWrites();
     if (profile_) {
         // 1-2.
         WriteProfileInt(kSetting, kOpenMaximized, m_host.m_bOpenMaximized ? 1 : 0);
         mapWatch_.Close();
         // 4-8. Each file is rewritten atomically; one that fails keeps its old file.
-        if (styleTable_)
-            styleTable_->Save(StyleFilePath(m_strProgramFolder));
-        thePathHistory.Save();
-        SaveProgramWideTables();
+        if (styleTable_ && !styleTable_->Save(StyleFilePath(m_strProgramFolder)))
+            failed.push_back(StyleFilePath(m_strProgramFolder));
+        if (!thePathHistory.Save())
+            failed.push_back(CPathHistory::HistoryFilePath());
+        SaveProgramWideTables(&failed);
         // 9.
         WriteProfileInt(kSetting, kCompress, m_nSplitQuality);
         m_printer.setup = m_printerSettings;
@@ -290,7 +316,11 @@ int CPlennaSystemApp::ExitInstance()
             WriteProfileString(kInitialize, kFirstOpenFile, m_host.m_strFirstOpenFile);
     }
     // 12.
-    return CWinApp::ExitInstance();
+    const int result = CWinApp::ExitInstance();
+    if (!FlushShutdownWrites())
+        failed.push_back(profile_->Path());
+    ReportFailedWrites(failed);
+    return result;
 }
 
 bool CPlennaSystemApp::OnIdle(long count)

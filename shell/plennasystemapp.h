@@ -59,6 +59,12 @@ public:
     void SetProgramWideObjects(ProgramWideStore* store) { objects_ = store; }
 
     CMainFrame* MainFrame() const;
+    // Shutdown: the profile's changes are held from Begin on and written in
+    // one rewrite by Flush (false when that write failed).
+    void BeginShutdownWrites();
+    bool FlushShutdownWrites();
+    // The registry profile's file ("" before the start).
+    std::string ProfilePath() const;
     CStyleTable* StyleTable() const { return styleTable_.get(); }
     CSplashDlg* Splash() const { return splash_.get(); }
     // The path of a file under the program folder (found without regard to case).
@@ -93,7 +99,7 @@ public:
 
 private:
     void LoadProgramWideTables();
-    void SaveProgramWideTables();
+    void SaveProgramWideTables(std::vector<std::string>* failed);
     bool ShellCommand(class CAppCommandLineInfo& info);
 
     std::optional<std::vector<std::string>> args_;
@@ -105,6 +111,10 @@ private:
     ProgramWideStore* groupTable_ = nullptr;
     ProgramWideStore* objects_ = nullptr;
 };
+
+// Files that could not be written at exit or on close, in one message (stop
+// icon); nothing for none.
+void ReportFailedWrites(const std::vector<std::string>& paths);
 
 // The application object (nullptr when another application runs).
 CPlennaSystemApp* ThePlennaApp();

@@ -6,6 +6,10 @@
 #include "mapengine/styletable.h"
 #include "platform/base/files.h"
 #include "platform/base/paths.h"
+#include "platform/base/staletemp.h"
+
+#include <initializer_list>
+#include <string_view>
 
 std::string ProgramFilePath(const std::string& programFolder, const std::string& relative)
 {
@@ -60,4 +64,22 @@ bool LoadFolderHistory(CPathHistory& history)
     SetAsideDamagedFile(path);
     history.RemoveAll();
     return false;
+}
+
+void RemoveStaleProgramTemps(const std::string& programFolder, const std::string& profilePath)
+{
+    const auto clean = [](const std::string& folder, std::initializer_list<std::string_view> names) {
+        RemoveStaleTempFiles(folder, [&](std::string_view target) {
+            for (std::string_view name : names)
+                if (target == name)
+                    return true;
+            return false;
+        });
+    };
+    const size_t slash = profilePath.rfind('/');
+    if (slash != std::string::npos)
+        clean(profilePath.substr(0, slash), {std::string_view(profilePath).substr(slash + 1)});
+    clean(programFolder, {"History.dat"});
+    clean(ProgramFilePath(programFolder, "Shared"), {"標準.sty", "GroupDef.dat", "IconLib.dlm", "IconLib.dlj"});
+    clean(ProgramFilePath(programFolder, "Custom"), {"global.dat"});
 }

@@ -24,3 +24,7 @@ bool LoadStyleFile(CStyleTable& table, const std::string& path);
 // The folder history "History.dat": a file that does not read to its end is
 // set aside and the history starts empty. True unless it was set aside.
 bool LoadFolderHistory(CPathHistory& history);
+
+// At start: removes the stale temporary files of the program's interrupted
+// writes (staletemp.h) beside the profile and the program-wide files.
+void RemoveStaleProgramTemps(const std::string& programFolder, const std::string& profilePath);

@@ -171,10 +171,23 @@ std::string Profile::Format() const
     return out;
 }
 
+bool Profile::FlushWrites()
+{
+    deferred_ = false;
+    if (!dirty_)
+        return true;
+    dirty_ = false;
+    return Save();
+}
+
 bool Profile::Save()
 {
     if (unreadable_)
         return false;
+    if (deferred_) {
+        dirty_ = true;
+        return true;
+    }
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
     return WriteFileAtomic(path_, Format());

@@ -5,7 +5,9 @@
 // Kept in an INI-style UTF-8 file of our own ("<configuration folder>/
 // <maker>/<application>.ini"); a section may be a whole path with '/'.
 // Section and entry names are compared without regard to ASCII case, as
-// registry keys were. Every write goes to the file at once, atomically.
+// registry keys were. Every write goes to the file at once, atomically,
+// except while writes are deferred (shutdown): then the changes are held and
+// written by one atomic rewrite.
 //
 // File form: "[section]" and "entry=value" lines, LF; in names and values a
 // backslash, the control characters and (in entry names) '=' and '[' are
@@ -36,6 +38,14 @@ public:
     bool WriteProfileString(std::string_view section, std::string_view entry, std::string_view value) override;
     bool DeleteProfileSection(std::string_view section) override;
 
+    // From now on writes change the values held only...
+    void DeferWrites() { deferred_ = true; }
+    // ...until this writes them, when anything changed, in one rewrite and
+    // writes go to the file at once again. False when that write failed (the
+    // old file stays; the values are still held).
+    bool FlushWrites();
+    bool WritesDeferred() const { return deferred_; }
+
     // The file's text for the values held.
     std::string Format() const;
     // Values from a file's text (lines that are not of the form are skipped).
@@ -53,4 +63,6 @@ private:
     std::string path_;
     std::vector<Section> sections_;
     bool unreadable_ = false;
+    bool deferred_ = false;
+    bool dirty_ = false;  // changed while deferred
 };

@@ -10,6 +10,8 @@
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -560,6 +562,103 @@ TEST_F(StartupTest, AFailedWriteAtExitKeepsTheOldFile)
     std::string after;
     ASSERT_TRUE(ReadWholeFile(program.File("Shared/標準.sty"), &after));
     EXPECT_EQ(after, before);
+}
+
+TEST_F(StartupTest, TheProfileIsRewrittenOnceAtExit)
+{
+    CPlennaSystemApp app;
+    app.SetCommandLine({});
+    ASSERT_TRUE(app.InitInstance());
+    app.m_nSplitQuality = 80;
+    int profileRewrites = 0;
+    int profileSyncs = 0;
+    const std::string profile = ProfilePath();
+    SetFileStepHook([&](FileStep step, const std::string& path) {
+        profileRewrites += step == FileStep::Rename && path == profile;
+        profileSyncs += step == FileStep::Sync && path.find("/.PlennaSystem.ini.") != std::string::npos;
+        return true;
+    });
+    Close(app);
+    SetFileStepHook(nullptr);
+    EXPECT_EQ(profileRewrites, 1);
+    EXPECT_EQ(profileSyncs, 1);
+    // What the frame wrote on close and the application at exit, together.
+    const Profile written = ReadProfile();
+    EXPECT_EQ(written.GetProfileInt("Setting", "compress", 0), 80);
+    EXPECT_NE(written.GetProfileString("Setting", "WindowPos"), "");
+    EXPECT_EQ(written.GetProfileInt("Setting", "ShowToolBar", -1), 1);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(StartupTest, FailedWritesAtExitAreReportedOnceAndTheOldFilesStay)
+{
+    WriteProfile("Setting", "compress", "70");
+    CStyleTable edited;
+    edited.Entry(0).color = 0x00ABCDEF;
+    ASSERT_TRUE(edited.Save(program.File("Shared/標準.sty")));
+    ASSERT_TRUE(WriteFileAtomic(program.File("Custom/global.dat"), "old objects"));
+    std::string profileBefore, styleBefore;
+    ASSERT_TRUE(ReadWholeFile(ProfilePath(), &profileBefore));
+    ASSERT_TRUE(ReadWholeFile(program.File("Shared/標準.sty"), &styleBefore));
+
+    RecordingStore objects;
+    CPlennaSystemApp app;
+    app.SetCommandLine({});
+    app.SetProgramWideObjects(&objects);
+    ASSERT_TRUE(app.InitInstance());
+    app.m_nSplitQuality = 80;
+    objects.modified = true;
+    // The disk is full: no write goes through.
+    SetFileStepHook([](FileStep step, const std::string&) { return step != FileStep::Write; });
+    Close(app);
+    SetFileStepHook(nullptr);
+
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].type & MB_ICONMASK, MB_ICONSTOP);
+    EXPECT_EQ(Cp932ToUtf8(ui.messages[0].text),
+              "次のﾌｧｲﾙに書き込めませんでした.\n元のﾌｧｲﾙはそのまま残っています.\n\n" +
+                  program.File("Shared/標準.sty") + "\n" + program.File("Custom/global.dat") + "\n" + ProfilePath());
+    std::string after;
+    ASSERT_TRUE(ReadWholeFile(ProfilePath(), &after));
+    EXPECT_EQ(after, profileBefore);
+    ASSERT_TRUE(ReadWholeFile(program.File("Shared/標準.sty"), &after));
+    EXPECT_EQ(after, styleBefore);
+    ASSERT_TRUE(ReadWholeFile(program.File("Custom/global.dat"), &after));
+    EXPECT_EQ(after, "old objects");
+    for (const auto& e : fs::recursive_directory_iterator(program.Path()))
+        EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
+}
+
+TEST_F(StartupTest, StaleTemporaryFilesOfInterruptedWritesAreRemovedAtStart)
+{
+    // A writer that is gone: a child's process id once it has been reaped.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const std::string dead = std::to_string(child);
+    const std::string live = std::to_string(getpid());
+    fs::create_directories(config.File("ORVANE"));
+    const std::vector<std::string> stale = {config.File("ORVANE/.PlennaSystem.ini." + dead + ".a1B2c3"),
+                                            program.File(".History.dat." + dead + ".a1B2c3"),
+                                            program.File("Shared/.GroupDef.dat." + dead + ".a1B2c3"),
+                                            program.File("Custom/.global.dat." + dead + ".a1B2c3")};
+    const std::vector<std::string> kept = {config.File("ORVANE/.PlennaSystem.ini." + live + ".a1B2c3"),
+                                           program.File(".Mobile.dat." + dead + ".a1B2c3"),
+                                           program.File("Shared/.notes.txt." + dead + ".a1B2c3")};
+    for (const auto& list : {stale, kept})
+        for (const std::string& path : list)
+            ASSERT_TRUE(WriteFileAtomic(path, "partial"));
+    CPlennaSystemApp app;
+    app.SetCommandLine({});
+    ASSERT_TRUE(app.InitInstance());
+    for (const std::string& path : stale)
+        EXPECT_FALSE(fs::exists(path)) << path;
+    for (const std::string& path : kept)
+        EXPECT_TRUE(fs::exists(path)) << path;
+    Close(app);
 }
 
 }  // namespace

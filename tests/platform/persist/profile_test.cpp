@@ -54,6 +54,46 @@ TEST_F(ProfileTest, SectionNamedByAFullPathRoundTrips)
     EXPECT_EQ(again.GetProfileString("Printer", "Paper", "none"), "none");
 }
 
+TEST_F(ProfileTest, DeferredWritesGoOutAsOneRewrite)
+{
+    const std::string path = Profile::PathFor("ORVANE", "PlennaSystem");
+    Profile profile(path);
+    ASSERT_TRUE(profile.WriteProfileInt("Setting", "a", 1));
+    int rewrites = 0;
+    SetFileStepHook([&](FileStep step, const std::string& target) {
+        rewrites += step == FileStep::Rename && target == path;
+        return true;
+    });
+    profile.DeferWrites();
+    for (int i = 0; i < 25; ++i)
+        ASSERT_TRUE(profile.WriteProfileInt("Setting", "n" + std::to_string(i), i));
+    ASSERT_TRUE(profile.DeleteProfileSection("Other"));
+    EXPECT_EQ(rewrites, 0);
+    EXPECT_EQ(Profile(path).GetProfileInt("Setting", "n3", -1), -1) << "nothing on disk yet";
+    EXPECT_TRUE(profile.FlushWrites());
+    EXPECT_EQ(rewrites, 1);
+    EXPECT_EQ(Profile(path).GetProfileInt("Setting", "n24", -1), 24);
+    EXPECT_EQ(Profile(path).GetProfileInt("Setting", "a", -1), 1);
+    // Nothing changed: no rewrite; afterwards writes go out at once again.
+    profile.DeferWrites();
+    EXPECT_TRUE(profile.FlushWrites());
+    EXPECT_EQ(rewrites, 1);
+    ASSERT_TRUE(profile.WriteProfileInt("Setting", "a", 2));
+    EXPECT_EQ(rewrites, 2);
+
+    // A rewrite that fails is reported and keeps the old file.
+    std::string before;
+    ASSERT_TRUE(ReadWholeFile(path, &before));
+    profile.DeferWrites();
+    ASSERT_TRUE(profile.WriteProfileInt("Setting", "a", 3));
+    SetFileStepHook([](FileStep step, const std::string&) { return step != FileStep::Write; });
+    EXPECT_FALSE(profile.FlushWrites());
+    SetFileStepHook(nullptr);
+    std::string after;
+    ASSERT_TRUE(ReadWholeFile(path, &after));
+    EXPECT_EQ(after, before);
+}
+
 TEST_F(ProfileTest, IntegersReadStrictly)
 {
     Profile profile(Profile::PathFor("ORVANE", "PlennaSystem"));
