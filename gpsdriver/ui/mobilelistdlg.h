@@ -72,6 +72,8 @@ public:
 
     int baseCycle = 5;
     CMobile* scheduleStart = nullptr;
+    // Whether the last write of the base cycle reached the settings file.
+    bool BaseCycleWritten() const { return baseCycleWritten_; }
 
 protected:
     void CreateControls() override;
@@ -86,4 +88,5 @@ private:
     CGpsDriverDlg* main_;
     QTreeWidget* rows_ = nullptr;
     RowSort sort_;
+    bool baseCycleWritten_ = true;
 };
