@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "gpsdriver/inibatch.h"
 #include "gpsdriver/receivermodel.h"
 #include "gpsdriver/ui/driveraboutdlg.h"
 #include "gpsdriver/ui/drivericons.h"
@@ -717,11 +718,12 @@ void CGpsDriverDlg::OnClose()
         return;
     }
     closed_ = true;
-    std::vector<std::string> unsaved;
+    // Every setting of the close, the list window's base cycle with them,
+    // goes to the settings file in one rewrite.
+    IniBatch ini(ini_.Path());
+    closingIni_ = &ini;
     if (list_) {
         list_->DestroyWindow();
-        if (!list_->BaseCycleWritten())
-            unsaved.push_back(ini_.Path());
         list_.reset();
     }
     RemoveTrayIcon();
@@ -735,7 +737,10 @@ void CGpsDriverDlg::OnClose()
     settings_.retry = scheduler_.retry;
     settings_.model = model_;
     settings_.messageBind = core_.statusTexts;
-    if (!settings_.Write(ini_) && (unsaved.empty() || unsaved.back() != ini_.Path()))
+    settings_.Write(ini);
+    closingIni_ = nullptr;
+    std::vector<std::string> unsaved;
+    if (!ini.Commit())
         unsaved.push_back(ini_.Path());
     link_.Close();
     if (!core_.SaveMobileList())

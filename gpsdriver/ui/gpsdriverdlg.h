@@ -97,7 +97,8 @@ public:
     CCallScheduler& Scheduler() { return scheduler_; }
     CPositionServer& Server() { return server_; }
     CMobileListDlg* ListWindow() const { return list_.get(); }
-    PrivateProfile& Ini() { return ini_; }
+    // The settings file; while closing, the one rewrite that the close makes.
+    ProfileStore& Ini() { return closingIni_ ? *closingIni_ : ini_; }
     const DriverSettings& Settings() const { return settings_; }
     bool IsExpanded() const { return expanded_; }
     bool InTray() const { return inTray_; }
@@ -144,6 +145,7 @@ private:
     CGpsDriverCore core_;
     CCallScheduler scheduler_;
     PrivateProfile ini_;
+    ProfileStore* closingIni_ = nullptr;
     DriverSettings settings_;
     std::unique_ptr<CMobileListDlg> list_;
     bool listShown_ = false;

@@ -137,10 +137,7 @@ bool CMobileListDlg::OnInitDialog()
     return true;
 }
 
-void CMobileListDlg::WriteBaseCycle()
-{
-    baseCycleWritten_ = ::WriteBaseCycle(main_->Ini(), baseCycle);
-}
+void CMobileListDlg::WriteBaseCycle() { ::WriteBaseCycle(main_->Ini(), baseCycle); }
 
 void CMobileListDlg::OnOK()
 {

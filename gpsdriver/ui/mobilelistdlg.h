@@ -72,8 +72,6 @@ public:
 
     int baseCycle = 5;
     CMobile* scheduleStart = nullptr;
-    // Whether the last write of the base cycle reached the settings file.
-    bool BaseCycleWritten() const { return baseCycleWritten_; }
 
 protected:
     void CreateControls() override;
@@ -88,5 +86,4 @@ private:
     CGpsDriverDlg* main_;
     QTreeWidget* rows_ = nullptr;
     RowSort sort_;
-    bool baseCycleWritten_ = true;
 };
