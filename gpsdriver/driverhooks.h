@@ -22,6 +22,9 @@ public:
     virtual void UnitRemoving(CMobile*) {}
     // The unit reported a position (the list window moves the schedule on).
     virtual void MobilePolled(CMobile*) {}
+    // The driver's list changed (a unit added, deleted, edited or renumbered,
+    // or a new list committed): the list file is to be rewritten.
+    virtual void ListChanged() {}
     // Close the window and end, saving settings and list.
     virtual void CloseDriver() {}
 };

@@ -72,10 +72,12 @@ int ReadBaseCycle(const ProfileStore& ini)
 
 bool WriteBaseCycle(ProfileStore& ini, int minutes) { return ini.WriteProfileInt("TimeTable", "BaseCycle", minutes); }
 
+std::string DriverFolder() { return JoinPath(WindowsFolder(), "ORVANE"); }
+
 std::string DriverIniPath()
 {
     std::string name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString();
     if (name.empty())
         name = "Sabrel";
-    return ResolvePathNoCase(JoinPath(WindowsFolder(), name + ".INI"));
+    return ResolvePathNoCase(JoinPath(DriverFolder(), name + ".INI"));
 }

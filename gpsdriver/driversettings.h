@@ -35,5 +35,8 @@ struct DriverSettings {
 int ReadBaseCycle(const ProfileStore& ini);
 bool WriteBaseCycle(ProfileStore& ini, int minutes);
 
-// The settings file: the executable's name with ".INI" in the Windows folder.
+// The driver's "Windows directory": the system's own folder in the user's
+// configuration folder ("ORVANE", where the main program keeps its profile).
+std::string DriverFolder();
+// The settings file: the executable's name with ".INI" in the driver's folder.
 std::string DriverIniPath();

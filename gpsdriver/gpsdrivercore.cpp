@@ -1,11 +1,14 @@
 #include "gpsdriver/gpsdrivercore.h"
 
 #include <ctime>
+#include <filesystem>
 
 #include "gpsdriver/datumshift.h"
+#include "gpsdriver/driversettings.h"
 #include "gpsdriver/gpsparser.h"
 #include "gpsdriver/mobilefile.h"
 #include "gpsdriver/receivermodel.h"
+#include "platform/base/files.h"
 #include "platform/base/paths.h"
 
 CGpsDriverCore::CGpsDriverCore(ItemPublisher& publisher, DriverHooks& hooks)
@@ -41,6 +44,7 @@ void CGpsDriverCore::OnDdeCommand(DdeCode code, const std::string& text)
             hooks_.UnitRemoving(old.get());
         CommitStaging(staging, list);
         hooks_.RecalcSchedule();
+        hooks_.ListChanged();
         break;
     case kDdeDelete:
         DeleteMobileById(ExecuteNumber(text, 1));
@@ -105,6 +109,7 @@ CMobile* CGpsDriverCore::AddMobile(std::unique_ptr<CMobile> unit)
 {
     CMobile* added = InsertByNumber(list, std::move(unit));
     hooks_.AppendRow(added);
+    hooks_.ListChanged();
     return added;
 }
 
@@ -115,6 +120,7 @@ bool CGpsDriverCore::DeleteMobile(CMobile* unit)
     hooks_.UnitRemoving(unit);
     DeleteAndRenumber(list, unit);
     hooks_.RefillList();
+    hooks_.ListChanged();
     return true;
 }
 
@@ -132,6 +138,7 @@ bool CGpsDriverCore::ChangeMobile(int clientId, const std::string& name, const s
     unit->name = name;
     unit->phone = phone;
     hooks_.RecalcSchedule();
+    hooks_.ListChanged();
     return true;
 }
 
@@ -147,16 +154,30 @@ void CGpsDriverCore::DeleteAll()
 
 std::string CGpsDriverCore::MobileListPath()
 {
-    return ResolvePathNoCase(JoinPath(WindowsFolder(), "Mobile.dat"));
+    return ResolvePathNoCase(JoinPath(DriverFolder(), "Mobile.dat"));
 }
 
-void CGpsDriverCore::LoadMobileList()
+CGpsDriverCore::LoadResult CGpsDriverCore::LoadMobileList()
 {
     DeleteAll();
-    LoadMobileFile(MobileListPath(), list);
+    keepDamagedFile_ = false;
+    LoadResult result;
+    const std::string path = MobileListPath();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec) || LoadMobileFile(path, list))
+        return result;
+    result.damaged = true;
+    result.setAside = SetAsideDamagedFile(path);
+    keepDamagedFile_ = result.setAside.empty();
+    return result;
 }
 
 bool CGpsDriverCore::SaveMobileList() const
 {
-    return SaveMobileFile(MobileListPath(), list);
+    if (keepDamagedFile_)
+        return false;
+    const std::string path = MobileListPath();
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    return SaveMobileFile(path, list);
 }

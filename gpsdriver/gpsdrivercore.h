@@ -39,13 +39,22 @@ public:
     // Deletes every unit (and the staged ones).
     void DeleteAll();
 
-    // "\Mobile.dat" of the Windows folder.
+    // "\Mobile.dat" of the driver's folder.
     static std::string MobileListPath();
-    // Empties the list and loads the file; the units read before any damage stay.
-    void LoadMobileList();
+    // What loading found.
+    struct LoadResult {
+        bool damaged = false;  // the file exists but did not read to its end
+        std::string setAside;  // where the damaged file went ("" when it could not be moved)
+    };
+    // Empties the list and loads the file; the units read before any damage
+    // stay. A damaged file is set aside before anything can overwrite it; one
+    // that cannot be moved is never written again by this driver.
+    LoadResult LoadMobileList();
+    // Rewrites the file atomically; false (the old file kept) when it cannot.
     bool SaveMobileList() const;
 
 private:
     ItemPublisher& publisher_;
     DriverHooks& hooks_;
+    bool keepDamagedFile_ = false;
 };

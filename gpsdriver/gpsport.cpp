@@ -24,6 +24,7 @@ int CGpsPort::Open(GpsPortSink* window, int portNumber, int modemSpeed, int newM
     ordinaryCount = 0;
     memoryStarted = 0;
     callFlags = 0;
+    interrupted_ = false;
     int speed = ReceiverSpeed(newModel, modemSpeed);
     modemMode = GetReceiverModel(newModel).modem ? 1 : 0;
     nmea.timeText.clear();
@@ -70,13 +71,17 @@ void CGpsPort::Poll()
 {
     if (!port_.IsOpen())
         return;
+    interrupted_ = false;
     size_t waiting = port_.BytesWaiting();
     size_t n = port_.Read(readBuffer_.data(), waiting < kReadBytes ? waiting : kReadBytes);
     std::vector<std::string> lines;
     assembler_.Feed(std::string_view(readBuffer_.data(), n), lines);
-    for (const std::string& line : lines)
+    for (const std::string& line : lines) {
+        if (interrupted_)
+            return;
         HandleLine(line);
-    if (modemSide_)
+    }
+    if (modemSide_ && !interrupted_)
         modemSide_->CheckTimeouts(*this);
 }
 
@@ -113,11 +118,13 @@ void CGpsPort::Close()
     memoryStarted = 0;
 }
 
-void CGpsPort::Wait(uint32_t ms)
+bool CGpsPort::Wait(uint32_t ms)
 {
+    if (interrupted_)
+        return false;
     if (waiter_) {
         waiter_(ms);
-        return;
+        return !interrupted_;
     }
     // Spins on the tick count; the real time bounds it too, so an installed
     // clock that does not move cannot hold the window for ever.
@@ -125,6 +132,7 @@ void CGpsPort::Wait(uint32_t ms)
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (TheClock().TickCount() - start < ms && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return !interrupted_;
 }
 
 void CGpsPort::DropDtr()

@@ -54,8 +54,14 @@ public:
     size_t Send(std::string_view text);
     void Poll();
     void Close();
-    // Returns after ms milliseconds of the tick count (the window is blocked).
-    void Wait(uint32_t ms);
+    // Returns after ms milliseconds of the tick count (the window is blocked);
+    // false when the link was interrupted before or during the wait.
+    bool Wait(uint32_t ms);
+    // Ends the wait under way and every later one until the next poll or
+    // open, and leaves the lines already read: the window takes the line
+    // back for a change of model or port or for closing.
+    void Interrupt() { interrupted_ = true; }
+    bool Interrupted() const { return interrupted_; }
     // Hangs the modem up by DTR when a call flag is set.
     void DropDtr();
     bool IsOpen() const;
@@ -88,6 +94,7 @@ private:
     GpsPortSink* window_ = nullptr;
     GpsModemSide* modemSide_ = nullptr;
     std::function<void(uint32_t)> waiter_;
+    bool interrupted_ = false;
     LineAssembler assembler_;
     std::vector<char> readBuffer_ = std::vector<char>(kReadBytes);
 };

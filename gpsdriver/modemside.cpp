@@ -111,21 +111,27 @@ void CModemSide::AfterPosition(CGpsPort& port, const CGpsParser& parser, const G
     } else {
         hangUp = CGpsParser::IsValidPosition(record) != 0;
     }
-    if (hangUp)
+    // A line without a call (a receiver on the port, or positions after our
+    // own hang-up) has nothing to hang up.
+    if (hangUp && (port.callFlags & (CGpsPort::kDialling | CGpsPort::kAnswering)))
         HangUp(port, CP932("切断処理中..."), false);
 }
 
 void CModemSide::HangUp(CGpsPort& port, const std::string& status, bool forced)
 {
     if (port.modemMode) {
-        port.Wait(2000);
+        // An interrupted wait leaves the line to the window, which reopens or
+        // closes it.
+        if (!port.Wait(2000))
+            return;
         if (forced)
             port.callState = CGpsPort::kFailed;
         if (port.offLineMethod)
             port.DropDtr();
         else
             port.Send("+++");
-        port.Wait(1500);
+        if (!port.Wait(1500))
+            return;
         port.ShowStatus(status);
     }
     port.callFlags |= CGpsPort::kHangUpPending;

@@ -23,7 +23,7 @@ void ModemWait::Wait(uint32_t ms)
     ++depth_;
     const uint32_t start = TheClock().TickCount();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
+    while (!cancelled_) {
         const uint32_t passed = TheClock().TickCount() - start;
         if (passed >= ms)
             break;
@@ -36,5 +36,6 @@ void ModemWait::Wait(uint32_t ms)
             break;
         RunEventLoop(std::min<uint32_t>(remaining, 50));
     }
-    --depth_;
+    if (--depth_ == 0)
+        cancelled_ = false;
 }

@@ -16,9 +16,16 @@ public:
     // so a clock that does not move cannot hold the link for ever).
     void Wait(uint32_t ms);
     bool Busy() const { return depth_ > 0; }
+    // Ends the waits under way at once (the window needs the line).
+    void Cancel()
+    {
+        if (depth_ > 0)
+            cancelled_ = true;
+    }
     void SetPump(Pump pump) { pump_ = std::move(pump); }
 
 private:
     int depth_ = 0;
+    bool cancelled_ = false;
     Pump pump_;
 };

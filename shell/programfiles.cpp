@@ -21,19 +21,6 @@ std::string StyleFilePath(const std::string& programFolder)
     return ProgramFilePath(programFolder, "Shared/標準.sty");
 }
 
-std::string SetAsideDamagedFile(const std::string& path)
-{
-    for (int n = 1; n < 100; ++n) {
-        std::string target = path + (n == 1 ? ".bad" : ".bad" + std::to_string(n));
-        if (RenameNoReplace(path, target))
-            return target;
-        struct stat st;
-        if (stat(target.c_str(), &st) != 0)
-            return {};  // the rename failed for another reason than a taken name
-    }
-    return {};
-}
-
 bool LoadStyleFile(CStyleTable& table, const std::string& path)
 {
     struct stat st;

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "platform/base/files.h"  // SetAsideDamagedFile
+
 class CPathHistory;
 class CStyleTable;
 
@@ -13,10 +15,6 @@ class CStyleTable;
 std::string ProgramFilePath(const std::string& programFolder, const std::string& relative);
 // "Shared/標準.sty".
 std::string StyleFilePath(const std::string& programFolder);
-
-// Renames a damaged file aside, never over another file; the new name, or ""
-// when it could not be moved.
-std::string SetAsideDamagedFile(const std::string& path);
 
 // The style file: 38 records of 188 bytes. A missing file keeps the table's
 // defaults; a file of another size is set aside. True when the file was read.

@@ -12,7 +12,10 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QWidget>
+#include <algorithm>
+#include <utility>
 
+#include "gpsdriver/inibatch.h"
 #include "gpsdriver/receivermodel.h"
 #include "gpsdriver/ui/driveraboutdlg.h"
 #include "gpsdriver/ui/drivericons.h"
@@ -212,8 +215,14 @@ bool CGpsDriverDlg::OnInitDialog()
                 });
         },
         [this, alive = Track()] {
-            if (alive.Alive() && inTray_)
+            if (!alive.Alive())
+                return;
+            if (inTray_)
                 RemoveTrayIcon();
+            PostCall([this, alive] {
+                if (alive.Alive())
+                    KeepOnScreen(FrameExtra());
+            });
         });
     watch->setParent(w);
     w->installEventFilter(watch);
@@ -237,12 +246,35 @@ bool CGpsDriverDlg::OnInitDialog()
         SendInitialCommand();
     EnableModemButtons();
 
-    core_.LoadMobileList();
+    const CGpsDriverCore::LoadResult loaded = core_.LoadMobileList();
+    // A damaged file that could not be moved is never rewritten; its message says so.
+    saveFailureShown_ = loaded.damaged && loaded.setAside.empty();
     list_ = std::make_unique<CMobileListDlg>(this);
     list_->Create(this);
     listShown_ = false;
     scheduler_.callee = nullptr;
+    if (loaded.damaged)
+        PostCall([this, alive = Track(), loaded] {
+            if (alive.Alive() && !closed_)
+                ReportDamagedList(loaded);
+        });
     return true;
+}
+
+void CGpsDriverDlg::ReportDamagedList(const CGpsDriverCore::LoadResult& loaded)
+{
+    const std::string path = Utf8ToCp932(CGpsDriverCore::MobileListPath());
+    if (loaded.setAside.empty())
+        AfxMessageBox(CFormat(CP932("移動体ﾘｽﾄ %s は壊れています。\r\n読み込めた%d件で続けますが、"
+                                    "このﾌｧｲﾙを移せないため上書きしません。").c_str(),
+                              path.c_str(), static_cast<int>(core_.list.size())),
+                      MB_ICONEXCLAMATION);
+    else
+        AfxMessageBox(CFormat(CP932("移動体ﾘｽﾄ %s は壊れていたため %s に移しました。\r\n"
+                                    "読み込めた%d件で続けます。").c_str(),
+                              path.c_str(), Utf8ToCp932(loaded.setAside).c_str(),
+                              static_cast<int>(core_.list.size())),
+                      MB_ICONEXCLAMATION);
 }
 
 void CGpsDriverDlg::ApplyPortSettings(int index)
@@ -276,7 +308,38 @@ void CGpsDriverDlg::Expand(bool expanded)
     EnableDlgItem(IDC_MODEL, expanded);
     EnableDlgItem(IDC_PORT, expanded);
     ShowDlgItem(IDC_SEPARATOR, expanded);
+    const QSize frame = FrameExtra();
     Widget()->setFixedSize(width_, expanded ? fullHeight_ : collapsedHeight_);
+    KeepOnScreen(frame);
+}
+
+QSize CGpsDriverDlg::FrameExtra() const
+{
+    const QWidget* w = Widget();
+    const QRect frame = w->frameGeometry();
+    return {std::max(0, frame.width() - w->width()), std::max(0, frame.height() - w->height())};
+}
+
+void CGpsDriverDlg::KeepOnScreen(QSize frameExtra)
+{
+    QWidget* w = Widget();
+    QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // The frame around the client area, once the window manager has given one.
+    const int width = width_ + frameExtra.width();
+    const int height = (expanded_ ? fullHeight_ : collapsedHeight_) + frameExtra.height();
+    const QPoint from = w->frameGeometry().topLeft();
+    QPoint at = from;
+    if (at.x() + width > area.right() + 1)
+        at.setX(area.right() + 1 - width);
+    if (at.y() + height > area.bottom() + 1)
+        at.setY(area.bottom() + 1 - height);
+    at.setX(std::max(at.x(), area.left()));
+    at.setY(std::max(at.y(), area.top()));
+    if (at != from)
+        w->move(at);
 }
 
 void CGpsDriverDlg::OnSettings() { Expand(!expanded_); }
@@ -360,7 +423,9 @@ void CGpsDriverDlg::OnSelchangeModel()
     if (combo->currentIndex() < 0)
         return;
     if (LinkBusy()) {
-        SelectModel(model_);
+        // Served as soon as the link has left its wait.
+        modelChangePending_ = true;
+        InterruptLink();
         return;
     }
     const int model = combo->currentData().toInt();
@@ -387,7 +452,8 @@ void CGpsDriverDlg::OnSelchangePort()
     if (index < 0 || index >= DriverSettings::kPorts)
         return;
     if (LinkBusy()) {
-        combo->setCurrentIndex(port_);
+        portChangePending_ = true;
+        InterruptLink();
         return;
     }
     link_.Close();
@@ -472,6 +538,10 @@ void CGpsDriverDlg::OnMoveToLatest(CMobile* unit)
 
 void CGpsDriverDlg::OnTimer(unsigned id)
 {
+    if (id == kSaveTimer) {
+        SaveListNow();
+        return;
+    }
     if (id != kPollTimer) {
         CDialog::OnTimer(id);
         return;
@@ -492,12 +562,22 @@ void CGpsDriverDlg::OnTimer(unsigned id)
         });
 }
 
+void CGpsDriverDlg::InterruptLink()
+{
+    link_.Interrupt();
+    wait_.Cancel();
+}
+
 void CGpsDriverDlg::RunDeferred()
 {
     if (closePending_) {
         OnClose();
         return;
     }
+    if (std::exchange(portChangePending_, false))
+        OnSelchangePort();
+    if (std::exchange(modelChangePending_, false))
+        OnSelchangeModel();
     std::vector<int> edits = std::exchange(deferredEdits_, {});
     for (int clientId : edits)
         if (CMobile* unit = FindByClientId(core_.list, clientId))
@@ -598,6 +678,33 @@ void CGpsDriverDlg::MobilePolled(CMobile* unit)
         list_->PostMessage(WM_MOBILEPOLLED, 0, reinterpret_cast<intptr_t>(unit));
 }
 
+void CGpsDriverDlg::ListChanged()
+{
+    if (saveScheduled_ || closed_)
+        return;
+    saveScheduled_ = true;
+    SetTimer(kSaveTimer, kSaveDelayMs);
+}
+
+void CGpsDriverDlg::SaveListNow()
+{
+    // A message box would hold the link's wait below it: the timer comes again.
+    if (LinkBusy() || closed_)
+        return;
+    KillTimer(kSaveTimer);
+    saveScheduled_ = false;
+    if (core_.SaveMobileList()) {
+        saveFailureShown_ = false;
+        return;
+    }
+    // Told once; the next change tries again, and closing reports it again.
+    if (std::exchange(saveFailureShown_, true))
+        return;
+    AfxMessageBox(CFormat(CP932("移動体ﾘｽﾄ %s を保存できませんでした。").c_str(),
+                          Utf8ToCp932(CGpsDriverCore::MobileListPath()).c_str()),
+                  MB_ICONEXCLAMATION);
+}
+
 void CGpsDriverDlg::CloseDriver() { OnClose(); }
 
 void CGpsDriverDlg::OnClose()
@@ -605,17 +712,24 @@ void CGpsDriverDlg::OnClose()
     if (closed_)
         return;
     if (LinkBusy()) {
-        // Closed when the link's wait is over (the link is still in use below).
+        // Closed as soon as the link has left its wait (it is still in use below).
         closePending_ = true;
+        InterruptLink();
         return;
     }
     closed_ = true;
+    // Every setting of the close, the list window's base cycle with them,
+    // goes to the settings file in one rewrite.
+    IniBatch ini(ini_.Path());
+    closingIni_ = &ini;
     if (list_) {
         list_->DestroyWindow();
         list_.reset();
     }
     RemoveTrayIcon();
     KillTimer(kPollTimer);
+    KillTimer(kSaveTimer);
+    saveScheduled_ = false;
     server_.Stop();
     settings_.port = Control<QComboBox>(IDC_PORT)->currentIndex();
     if (settings_.port < 0)
@@ -623,9 +737,20 @@ void CGpsDriverDlg::OnClose()
     settings_.retry = scheduler_.retry;
     settings_.model = model_;
     settings_.messageBind = core_.statusTexts;
-    settings_.Write(ini_);
+    settings_.Write(ini);
+    closingIni_ = nullptr;
+    std::vector<std::string> unsaved;
+    if (!ini.Commit())
+        unsaved.push_back(ini_.Path());
     link_.Close();
-    core_.SaveMobileList();
+    if (!core_.SaveMobileList())
+        unsaved.push_back(CGpsDriverCore::MobileListPath());
     core_.DeleteAll();
+    if (!unsaved.empty()) {
+        std::string text = CP932("次のﾌｧｲﾙを保存できませんでした。以前の内容のままです。");
+        for (const std::string& path : unsaved)
+            text += "\r\n" + Utf8ToCp932(path);
+        AfxMessageBox(text, MB_ICONEXCLAMATION);
+    }
     EndDialog(IDOK);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QSize>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ public:
         IDM_ABOUTBOX = 16,
     };
     static constexpr unsigned kPollTimer = 1;
+    // Rewrites the list file once after a burst of changes.
+    static constexpr unsigned kSaveTimer = 3;
+    static constexpr unsigned kSaveDelayMs = 1000;
 
     // port: the serial device of the link (null: a real serial port).
     explicit CGpsDriverDlg(CommPort* port = nullptr);
@@ -84,6 +88,7 @@ public:
     void AppendRow(CMobile* unit) override;
     void UnitRemoving(CMobile* unit) override;
     void MobilePolled(CMobile* unit) override;
+    void ListChanged() override;
     void CloseDriver() override;
 
     CGpsDriverCore& Core() { return core_; }
@@ -92,7 +97,8 @@ public:
     CCallScheduler& Scheduler() { return scheduler_; }
     CPositionServer& Server() { return server_; }
     CMobileListDlg* ListWindow() const { return list_.get(); }
-    PrivateProfile& Ini() { return ini_; }
+    // The settings file; while closing, the one rewrite that the close makes.
+    ProfileStore& Ini() { return closingIni_ ? *closingIni_ : ini_; }
     const DriverSettings& Settings() const { return settings_; }
     bool IsExpanded() const { return expanded_; }
     bool InTray() const { return inTray_; }
@@ -101,6 +107,7 @@ public:
     int StatusIcon() const { return statusIcon_; }
     bool LinkBusy() const { return wait_.Busy(); }
     bool Closed() const { return closed_; }
+    bool ListSavePending() const { return saveScheduled_; }
     int FullHeight() const { return fullHeight_; }
     int CollapsedHeight() const { return collapsedHeight_; }
     // The model whose lamp-call item the list window offers.
@@ -119,7 +126,15 @@ private:
     void MinimizeToTray();
     void RestoreFromTray();
     void RemoveTrayIcon();
+    // Ends the link's wait so that a pending change or the close is served.
+    void InterruptLink();
     void RunDeferred();
+    void SaveListNow();
+    void ReportDamagedList(const CGpsDriverCore::LoadResult& loaded);
+    // Moves the window up or left where its frame would leave the available screen.
+    void KeepOnScreen(QSize frameExtra);
+    // What the window manager's frame adds to the client area.
+    QSize FrameExtra() const;
 
     std::unique_ptr<CommPort> ownPort_;
     CommPort& port_dev_;
@@ -130,6 +145,7 @@ private:
     CGpsDriverCore core_;
     CCallScheduler scheduler_;
     PrivateProfile ini_;
+    ProfileStore* closingIni_ = nullptr;
     DriverSettings settings_;
     std::unique_ptr<CMobileListDlg> list_;
     bool listShown_ = false;
@@ -149,6 +165,10 @@ private:
     int collapsedHeight_ = 0;
     int statusIcon_ = 0;
     bool closePending_ = false;
+    bool modelChangePending_ = false;
+    bool portChangePending_ = false;
+    bool saveScheduled_ = false;
+    bool saveFailureShown_ = false;
     bool closed_ = false;
     std::vector<int> deferredEdits_;  // client ids of "$P$" that came during a wait
 };

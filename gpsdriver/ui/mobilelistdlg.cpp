@@ -71,8 +71,9 @@ void CMobileListDlg::CreateControls()
     for (const Column& c : kColumns)
         headings << QString::fromUtf8(c.heading);
     rows_->setHeaderLabels(headings);
+    // Never narrower than the heading, so that no heading is cut.
     for (int i = 0; i < kMobileColumns; ++i)
-        rows_->setColumnWidth(i, kColumns[i].width * 3 / 2);
+        rows_->setColumnWidth(i, std::max(kColumns[i].width * 3 / 2, rows_->header()->sectionSizeHint(i)));
     rows_->headerItem()->setTextAlignment(0, Qt::AlignRight);
     rows_->header()->setSectionsClickable(true);
     layout->addWidget(rows_);
@@ -347,6 +348,7 @@ void CMobileListDlg::EditMobile(CMobile* unit)
     unit->noPolling = dlg.noPolling;
     RecalcSchedule();
     SelectMobile(unit);
+    main_->ListChanged();
 }
 
 void CMobileListDlg::OnAdd()
@@ -370,6 +372,9 @@ void CMobileListDlg::OnAdd()
     if (dlg.timed)
         unit->fixedCallTime = static_cast<uint16_t>(dlg.hour * 60 + dlg.minute);
     core.AddMobile(std::move(unit));
+    // The dialog moved the units from that number on up by one.
+    if (dlg.order <= highest)
+        Refill();
 }
 
 void CMobileListDlg::OnDelete()

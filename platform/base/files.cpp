@@ -264,3 +264,16 @@ bool RenameNoReplace(const std::string& from, const std::string& to)
     }
     return true;
 }
+
+std::string SetAsideDamagedFile(const std::string& path)
+{
+    for (int n = 1; n < 100; ++n) {
+        std::string target = path + (n == 1 ? ".bad" : ".bad" + std::to_string(n));
+        if (RenameNoReplace(path, target))
+            return target;
+        struct stat st;
+        if (stat(target.c_str(), &st) != 0)
+            return {};  // the rename failed for another reason than a taken name
+    }
+    return {};
+}

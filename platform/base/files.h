@@ -78,3 +78,6 @@ bool ReadWholeFile(const std::string& nativePath, std::string* bytes);
 void SyncFolderOf(const std::string& path);
 // Renames from to to only when to does not exist (never replaces a file).
 bool RenameNoReplace(const std::string& from, const std::string& to);
+// Renames a damaged file aside ("<name>.bad", "<name>.bad2", ...), never over
+// another file; the new name, or "" when it could not be moved.
+std::string SetAsideDamagedFile(const std::string& path);

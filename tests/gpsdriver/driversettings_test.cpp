@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "gpsdriver/driversettings.h"
+#include "gpsdriver/inibatch.h"
 #include "platform/base/files.h"
 #include "platform/persist/privateprofile.h"
 #include "tests/support/tempfolder.h"
 
 namespace {
+
+bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
 
 std::string ReadAll(const std::string& path)
 {
@@ -67,6 +71,36 @@ TEST(DriverSettings, ReadsSwitchesRangesAndWritesBack)
               std::string::npos) << text;
     EXPECT_NE(text.find("BaseCycle=10"), std::string::npos);
     EXPECT_NE(text.find("0=-\r\n"), std::string::npos);
+}
+
+// The settings of a close reach the file in one rewrite, or not at all.
+TEST(IniBatch, WritesEverythingAtCommitOnly)
+{
+    TempFolder folder;
+    const std::string path = folder.File("ORVANE/Sabrel.INI");
+    IniBatch missing(path);
+    EXPECT_TRUE(missing.Commit()) << "nothing to write";
+    EXPECT_FALSE(FileExists(path));
+    std::filesystem::create_directories(folder.File("ORVANE"));
+    ASSERT_TRUE(WriteFileAtomic(path, "; kept\r\n[GPS-DATA]\r\nport=2\r\n"));
+    IniBatch ini(path);
+    DriverSettings s;
+    s.port = 1;
+    EXPECT_TRUE(s.Write(ini));
+    EXPECT_TRUE(WriteBaseCycle(ini, 15));
+    EXPECT_EQ(ini.GetProfileInt("gps-data", "PORT", 0), 1);
+    EXPECT_EQ(ReadAll(path), "; kept\r\n[GPS-DATA]\r\nport=2\r\n") << "the file waits for the commit";
+    ASSERT_TRUE(ini.Commit());
+    const std::string text = ReadAll(path);
+    EXPECT_EQ(text.rfind("; kept\r\n[GPS-DATA]\r\nport=1\r\nretry=5\r\nmodel=5\r\n", 0), 0u) << text;
+    EXPECT_EQ(GetPrivateProfileInt("TimeTable", "BaseCycle", 5, path), 15u);
+    // A file that is there but cannot be read is left alone.
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    IniBatch folderInstead(path);
+    folderInstead.WriteProfileInt("GPS-DATA", "port", 3);
+    EXPECT_FALSE(folderInstead.Commit());
+    EXPECT_TRUE(std::filesystem::is_directory(path));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "gpsdriver/gpsdrivercore.h"
 #include "gpsdriver/mobilefile.h"
 #include "platform/base/files.h"
@@ -105,27 +107,63 @@ TEST(MobileFile, DamageKeepsTheUnitsReadBefore)
     }
 }
 
-TEST(MobileFile, DriverListLivesInTheWindowsFolder)
+struct NullPublisher : ItemPublisher {
+    void Publish(const std::string&) override {}
+};
+
+TEST(MobileFile, DriverListLivesInTheSystemsOwnFolder)
 {
     TempFolder folder;
     ScopedEnv windows("PLENNA_WINDOWS_DIR", folder.Path());
-    struct NullPublisher : ItemPublisher {
-        void Publish(const std::string&) override {}
-    } publisher;
+    NullPublisher publisher;
     DriverHooks hooks;
     {
         CGpsDriverCore core(publisher, hooks);
         core.list = TwoUnits();
-        ASSERT_TRUE(core.SaveMobileList());
+        ASSERT_TRUE(core.SaveMobileList()) << "the folder is made";
     }
     std::string bytes;
-    ASSERT_TRUE(ReadWholeFile(folder.File("Mobile.dat"), &bytes));
+    ASSERT_TRUE(ReadWholeFile(folder.File("ORVANE/Mobile.dat"), &bytes));
     EXPECT_EQ(bytes, kTwoUnits);
     CGpsDriverCore core(publisher, hooks);
     core.list.push_back(std::make_unique<CMobile>());
-    core.LoadMobileList();
+    EXPECT_FALSE(core.LoadMobileList().damaged);
     ASSERT_EQ(core.list.size(), 2u);
     EXPECT_EQ(core.list[1]->name, "B");
+}
+
+// A file that does not read to its end is moved aside before anything can
+// write over it; the units read before the damage stay and are saved anew.
+TEST(MobileFile, DamagedListIsSetAside)
+{
+    TempFolder folder;
+    ScopedEnv windows("PLENNA_WINDOWS_DIR", folder.Path());
+    NullPublisher publisher;
+    DriverHooks hooks;
+    const std::string path = folder.File("ORVANE/Mobile.dat");
+    std::filesystem::create_directories(folder.File("ORVANE"));
+    const std::string cut = kTwoUnits.substr(0, kTwoUnits.size() - 3);
+    for (const char* aside : {".bad", ".bad2"}) {
+        SCOPED_TRACE(aside);
+        ASSERT_TRUE(WriteFileAtomic(path, cut));
+        CGpsDriverCore core(publisher, hooks);
+        const CGpsDriverCore::LoadResult loaded = core.LoadMobileList();
+        EXPECT_TRUE(loaded.damaged);
+        EXPECT_EQ(loaded.setAside, path + aside);
+        EXPECT_EQ(core.list.size(), 1u);
+        EXPECT_FALSE(std::filesystem::exists(path));
+        std::string bytes;
+        ASSERT_TRUE(ReadWholeFile(path + aside, &bytes));
+        EXPECT_EQ(bytes, cut);
+        ASSERT_TRUE(core.SaveMobileList());
+        CMobileList saved;
+        EXPECT_TRUE(LoadMobileFile(path, saved));
+        EXPECT_EQ(saved.size(), 1u);
+    }
+    // A missing file is no damage.
+    std::filesystem::remove(path);
+    CGpsDriverCore core(publisher, hooks);
+    EXPECT_FALSE(core.LoadMobileList().damaged);
 }
 
 }  // namespace

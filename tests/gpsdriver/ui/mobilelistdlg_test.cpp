@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTreeWidget>
 #include <QSpinBox>
 
 #include "gpsdriver/ui/callscheduledlg.h"
@@ -108,6 +112,41 @@ TEST_F(ListWindow, ContextMenuFollowsSelectionAndModel)
     fake.TakeOutput();
     list->OnCall();
     EXPECT_EQ(fake.TakeOutput(), "ATDT0312345671\r\n");
+    dlg.OnClose();
+}
+
+// Adding at a number already taken moves the units from it on up by one,
+// and the rows show their new numbers at once.
+TEST_F(ListWindow, AddAtATakenNumberRefillsTheRows)
+{
+    bool answered = false;
+    PostCall([&] {
+        auto* info = dynamic_cast<CMobileInfoDlg*>(CWnd::FromWidget(QApplication::activeModalWidget()));
+        ASSERT_TRUE(info);
+        answered = true;
+        info->Control<QSpinBox>(CMobileInfoDlg::IDC_ORDER)->setValue(2);
+        info->Control<QLineEdit>(CMobileInfoDlg::IDC_NAME)->setText("New");
+        info->OnOK();
+    });
+    list->OnAdd();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"0001", "0002", "0003", "0004"}));
+    EXPECT_EQ(Column(1), (std::vector<std::string>{"U1", "New", "U2", "U3"}));
+    EXPECT_TRUE(dlg.ListSavePending()) << "the change goes to the file";
+    dlg.OnClose();
+}
+
+// Every heading fits its column ("自動発呼" in the narrowest one).
+TEST_F(ListWindow, NoHeadingIsCut)
+{
+    auto* rows = list->Control<QTreeWidget>(CMobileListDlg::IDC_MOBILES);
+    ASSERT_NE(rows, nullptr);
+    for (int i = 0; i < kMobileColumns; ++i) {
+        SCOPED_TRACE(i);
+        const QString heading = rows->headerItem()->text(i);
+        EXPECT_GE(rows->header()->sectionSize(i), rows->header()->sectionSizeHint(i));
+        EXPECT_GT(rows->header()->sectionSize(i), rows->header()->fontMetrics().horizontalAdvance(heading));
+    }
     dlg.OnClose();
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -30,7 +31,8 @@ protected:
         UsePrivateBus();
         ASSERT_TRUE(folder.Valid());
         ASSERT_TRUE(pty.Valid());
-        ASSERT_TRUE(WriteFileAtomic(folder.File("Sabrel.INI"), "[GPS-DATA]\r\nport=0\r\nmodel=0\r\n"));
+        std::filesystem::create_directories(folder.File("ORVANE"));
+        ASSERT_TRUE(WriteFileAtomic(folder.File("ORVANE/Sabrel.INI"), "[GPS-DATA]\r\nport=0\r\nmodel=0\r\n"));
     }
     void Start(QProcess& process)
     {
@@ -76,11 +78,12 @@ TEST_F(SabrelProgram, ServesPositionsAndEndsOnClose)
     ASSERT_TRUE(PumpUntil([&] { return sabrel.state() == QProcess::NotRunning; }));
     EXPECT_EQ(sabrel.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(sabrel.exitCode(), 0);
-    const std::string ini = ReadAll(folder.File("Sabrel.INI"));
+    const std::string ini = ReadAll(folder.File("ORVANE/Sabrel.INI"));
     EXPECT_NE(ini.find("port=0\r\nmodel=0\r\nretry=5\r\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("[ModemSet6]"), std::string::npos);
     EXPECT_NE(ini.find("[MessageBind]"), std::string::npos);
-    EXPECT_TRUE(FindPathNoCase(folder.File("Mobile.dat")).has_value());
+    EXPECT_TRUE(FindPathNoCase(folder.File("ORVANE/Mobile.dat")).has_value());
+    EXPECT_FALSE(FindPathNoCase(folder.File("Mobile.dat")).has_value()) << "not straight in the folder";
     ASSERT_TRUE(peer.Expect("notice unregister GPS"));
 }
 

@@ -109,6 +109,19 @@ TEST(RenameNoReplace, RefusesAnExistingTarget)
     EXPECT_FALSE(RenameNoReplace(folder.File("missing"), folder.File("d")));
 }
 
+TEST(SetAsideDamagedFile, TakesTheFirstFreeBadName)
+{
+    TempFolder folder;
+    const std::string path = folder.File("x.dat");
+    ASSERT_TRUE(WriteFileAtomic(path, "1"));
+    EXPECT_EQ(SetAsideDamagedFile(path), path + ".bad");
+    ASSERT_TRUE(WriteFileAtomic(path, "2"));
+    EXPECT_EQ(SetAsideDamagedFile(path), path + ".bad2");
+    EXPECT_EQ(Read(path + ".bad"), "1");
+    EXPECT_EQ(Read(path + ".bad2"), "2");
+    EXPECT_EQ(SetAsideDamagedFile(path), "") << "nothing to move";
+}
+
 TEST(MappedFile, MapsWholeFileAndEmptyFile)
 {
     TempFolder folder;
