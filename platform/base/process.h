@@ -11,3 +11,10 @@
 std::optional<std::string> FindProgram(std::string_view windowsName);
 // Starts the program detached; false when it is not found or cannot start.
 bool StartProgram(std::string_view windowsName, const std::vector<std::string>& args = {});
+
+// A system tool on PATH alone (absolute entries only; the program folder is not searched).
+std::optional<std::string> FindOnPath(std::string_view name);
+// Runs program (an absolute path) with args and waits at most timeoutMs for it;
+// its output is discarded. The exit status, or -1 when it did not start, crashed
+// or was killed at the time-out.
+int RunProgramAndWait(const std::string& program, const std::vector<std::string>& args, int timeoutMs);
