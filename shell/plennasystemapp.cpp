@@ -200,7 +200,9 @@ bool CPlennaSystemApp::InitInstance()
         return false;
     SetMainWnd(std::move(frame));
     m_pMainWnd->DragAcceptFiles(true);
-    shellOpen_.Start(kShellOpenService, [this](const std::string& path) { OpenHandedDocument(path); });
+    shellOpen_.Start(
+        kShellOpenService, [this](const std::string& path) { OpenHandedDocument(path); },
+        [this] { return MainFrame() && MainFrame()->IsWindow(); });
     RegisterDesktopEntries();
 
     // 17. Command line.

@@ -50,10 +50,11 @@ std::optional<std::string> ParseShellOpenCommand(std::string_view execute)
 
 CShellOpenServer::~CShellOpenServer() { Stop(); }
 
-bool CShellOpenServer::Start(std::string_view service, OpenFn open)
+bool CShellOpenServer::Start(std::string_view service, OpenFn open, ReadyFn ready)
 {
     Stop();
     open_ = std::move(open);
+    ready_ = std::move(ready);
     auto callback = [this](uint32_t type, uint32_t, HCONV, HSZ hsz1, HSZ hsz2, HDDEDATA data, uintptr_t,
                            uintptr_t) -> HDDEDATA {
         switch (type) {
@@ -63,7 +64,7 @@ bool CShellOpenServer::Start(std::string_view service, OpenFn open)
             if (DdeCmpStringHandles(hsz1, topic_) != 0)
                 return DDE_FNOTPROCESSED;
             std::optional<std::string> path = ParseShellOpenCommand(DdeDataText(data));
-            if (!path)
+            if (!path || (ready_ && !ready_()))
                 return DDE_FNOTPROCESSED;
             PostCall([open = open_, p = *path] {
                 if (open)

@@ -20,14 +20,17 @@ std::optional<std::string> ParseShellOpenCommand(std::string_view execute);
 class CShellOpenServer {
 public:
     using OpenFn = std::function<void(const std::string& nativePath)>;
+    using ReadyFn = std::function<bool()>;
     CShellOpenServer() = default;
     ~CShellOpenServer();
     CShellOpenServer(const CShellOpenServer&) = delete;
     CShellOpenServer& operator=(const CShellOpenServer&) = delete;
 
     // Registers the service; each document handed over is posted to open
-    // after the acknowledgement. False without a session bus.
-    bool Start(std::string_view service, OpenFn open);
+    // after the acknowledgement. While ready (when given) says false, none
+    // is acknowledged, so the later start opens it itself. False without a
+    // session bus.
+    bool Start(std::string_view service, OpenFn open, ReadyFn ready = {});
     void Stop();
     bool Running() const { return inst_ != 0; }
 
@@ -36,6 +39,7 @@ private:
     uint32_t service_ = 0;
     uint32_t topic_ = 0;
     OpenFn open_;
+    ReadyFn ready_;
 };
 
 // Hands the document to a running program of the service; true when that

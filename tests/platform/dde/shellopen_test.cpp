@@ -70,6 +70,27 @@ TEST(ShellOpen, TheServerOpensWhatAnotherStartHandsIt)
     EXPECT_EQ(opened.size(), 1u);
 }
 
+TEST(ShellOpen, AServerThatIsNotReadyRefusesSoTheLaterStartOpensItself)
+{
+    UsePrivateBus();
+    bool ready = false;
+    std::vector<std::string> opened;
+    CShellOpenServer server;
+    ASSERT_TRUE(server.Start("PlennaSys", [&](const std::string& path) { opened.push_back(path); },
+                             [&] { return ready; }));
+    BusPeer peer({"connect PlennaSys System", "execute [open(\"/a.rxf\")]"});
+    ASSERT_TRUE(peer.Expect("connected"));
+    ASSERT_TRUE(peer.Sync());
+    const std::vector<std::string>& lines = peer.Lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.rfind("result execute fail", 0) == 0; }));
+    ready = true;
+    peer.Send("execute [open(\"/b.rxf\")]");
+    ASSERT_TRUE(peer.Expect("result execute ok"));
+    ASSERT_TRUE(PumpUntil([&] { return !opened.empty(); }));
+    EXPECT_EQ(opened, std::vector<std::string>{"/b.rxf"});
+}
+
 TEST(ShellOpen, ALaterStartHandsItsDocumentToTheRunningProgram)
 {
     UsePrivateBus();
