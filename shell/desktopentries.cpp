@@ -14,7 +14,7 @@ static void InitDesktopIcons() { Q_INIT_RESOURCE(desktopicons); }
 
 namespace {
 
-constexpr int kToolTimeoutMs = 30000;
+constexpr int kToolTimeoutMs = 10000;
 constexpr char kMainId[] = "org.plenna.PlennaSys";
 constexpr char kDriverId[] = "org.plenna.Sabrel";
 constexpr char kInstallerId[] = "org.plenna.Tessari";
