@@ -17,6 +17,7 @@
 #include "platform/ui/uiservices.h"
 #include "shell/aboutdlg.h"
 #include "shell/appcommandlineinfo.h"
+#include "shell/desktopentries.h"
 #include "shell/driverprobe.h"
 #include "shell/mainframe.h"
 #include "shell/programfiles.h"
@@ -25,12 +26,17 @@
 #include "shell/splashdlg.h"
 #include "shell/startdocument.h"
 
+#include <QtGlobal>
+#include <filesystem>
+
 using namespace appprofile;
 
 namespace {
 
 constexpr char kCompany[] = "ORVANE";
 constexpr char kAppName[] = "PlennaSystem";  // string 57344
+// The service of shell open: the program's file name.
+constexpr char kShellOpenService[] = "PlennaSys";
 // The cursors of the view's tools, in the order the tools use them.
 constexpr unsigned kCursorIds[8] = {133, 134, 140, 139, 138, 137, 136, 135};
 
@@ -97,8 +103,42 @@ std::string CPlennaSystemApp::IconLibraryFile() const
     return ProgramFile(m_nEdition == 2 ? "Shared/IconLib.dlj" : "Shared/IconLib.dlm");
 }
 
+bool CPlennaSystemApp::HandDocumentToRunningProgram()
+{
+    CAppCommandLineInfo info;
+    if (args_)
+        ParseCommandLine(info, *args_);
+    else
+        ParseCommandLine(info);
+    if (info.m_nShellCommand != CCommandLineInfo::FileOpen || info.m_strFileName.empty())
+        return false;
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::absolute(info.m_strFileName, ec);
+    return !ec && HandShellOpenToRunningProgram(kShellOpenService, path.string());
+}
+
+void CPlennaSystemApp::OpenHandedDocument(const std::string& path)
+{
+    auto* frame = MainFrame();
+    if (!frame || !frame->IsWindow())
+        return;
+    frame->ActivateFrame(-1);
+    OpenDocumentFile(path);
+}
+
+void CPlennaSystemApp::RegisterDesktopEntries()
+{
+    const DesktopEntriesReport report = WriteDesktopEntries(DesktopDataHome(), InstalledPrograms(m_strProgramFolder));
+    for (const std::string& file : report.failed)
+        qWarning("PlennaSys: could not write %s/%s", DesktopDataHome().c_str(), file.c_str());
+}
+
 bool CPlennaSystemApp::InitInstance()
 {
+    // A document named on the command line opens in the program already running.
+    if (HandDocumentToRunningProgram())
+        return false;
+
     // 1. Defaults of new figures and information.
     m_nTextSize = 120;
     m_crTextColor = 0;
@@ -161,8 +201,10 @@ bool CPlennaSystemApp::InitInstance()
         return false;
     SetMainWnd(std::move(frame));
     m_pMainWnd->DragAcceptFiles(true);
-    EnableShellOpen();
-    RegisterShellFileTypes(true);
+    shellOpen_.Start(
+        kShellOpenService, [this](const std::string& path) { OpenHandedDocument(path); },
+        [this] { return MainFrame() && MainFrame()->IsWindow(); });
+    RegisterDesktopEntries();
 
     // 17. Command line.
     CAppCommandLineInfo info;
@@ -288,6 +330,7 @@ void ReportFailedWrites(const std::vector<std::string>& paths)
 
 int CPlennaSystemApp::ExitInstance()
 {
+    shellOpen_.Stop();
     if (splash_)
         splash_->DestroyWindow();
     splash_.reset();

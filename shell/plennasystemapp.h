@@ -7,6 +7,7 @@
 
 #include "mapdoc/mapdochost.h"
 #include "platform/draw/colorref.h"
+#include "platform/dde/shellopen.h"
 #include "platform/draw/font.h"
 #include "platform/framework/winapp.h"
 #include "shell/appprofile.h"
@@ -101,12 +102,17 @@ private:
     void LoadProgramWideTables();
     void SaveProgramWideTables(std::vector<std::string>* failed);
     bool ShellCommand(class CAppCommandLineInfo& info);
+    // True when the command line's document went to a running PlennaSys.
+    bool HandDocumentToRunningProgram();
+    void OpenHandedDocument(const std::string& path);
+    void RegisterDesktopEntries();
 
     std::optional<std::vector<std::string>> args_;
     std::unique_ptr<Profile> profile_;
     CMapFolderWatch mapWatch_;
     std::unique_ptr<CStyleTable> styleTable_;
     std::unique_ptr<CSplashDlg> splash_;
+    CShellOpenServer shellOpen_;
     ProgramWideStore* iconLibrary_ = nullptr;
     ProgramWideStore* groupTable_ = nullptr;
     ProgramWideStore* objects_ = nullptr;

@@ -10,6 +10,8 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus dbus-x11
+  shared-mime-info desktop-file-utils  # the desktop's MIME and launcher databases
+  xdg-utils libglib2.0-bin  # tests ask the desktop (xdg-mime, gio) what it made of them
   python3 python3-olefile
   libgif-dev proj-bin
   locales  # locale sources: tests build a comma-decimal locale with localedef

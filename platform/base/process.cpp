@@ -2,6 +2,9 @@
 
 #include "platform/base/paths.h"
 
+#include <QProcess>
+#include <QStringList>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -50,6 +53,13 @@ std::optional<std::string> FindProgram(std::string_view windowsName)
     if (std::optional<std::string> inFolder = FindPathNoCase(JoinPath(ProgramFolder(), name));
         inFolder && IsExecutableFile(*inFolder))
         return inFolder;
+    return FindOnPath(name);
+}
+
+std::optional<std::string> FindOnPath(std::string_view name)
+{
+    if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..")
+        return std::nullopt;
     const char* pathList = getenv("PATH");
     if (!pathList)
         return std::nullopt;
@@ -136,4 +146,25 @@ bool StartProgram(std::string_view windowsName, const std::vector<std::string>& 
 void IgnoreFileSizeSignal()
 {
     signal(SIGXFSZ, SIG_IGN);
+}
+
+int RunProgramAndWait(const std::string& program, const std::vector<std::string>& args, int timeoutMs)
+{
+    if (program.empty() || program.front() != '/')
+        return -1;
+    QStringList list;
+    for (const std::string& a : args)
+        list << QString::fromStdString(a);
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(QString::fromStdString(program), list);
+    if (!process.waitForStarted(timeoutMs))
+        return -1;
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return -1;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }

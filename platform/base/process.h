@@ -16,3 +16,10 @@ bool StartProgram(std::string_view windowsName, const std::vector<std::string>& 
 // program, so the failure is reported and the old file kept. Programs call
 // it first in main; started programs get the default back.
 void IgnoreFileSizeSignal();
+
+// A system tool on PATH alone (absolute entries only; the program folder is not searched).
+std::optional<std::string> FindOnPath(std::string_view name);
+// Runs program (an absolute path) with args and waits at most timeoutMs for it;
+// its output is discarded. The exit status, or -1 when it did not start, crashed
+// or was killed at the time-out.
+int RunProgramAndWait(const std::string& program, const std::vector<std::string>& args, int timeoutMs);

@@ -64,9 +64,6 @@ public:
     // Carries the shell command out: a new document, or the named one opened
     // (printing and DDE requests open it too); false when that failed.
     bool ProcessShellCommand(CCommandLineInfo& info);
-    // Shell registration has no meaning here.
-    void EnableShellOpen() {}
-    void RegisterShellFileTypes(bool = false) {}
     void Enable3dControls() {}
 
     // The profile: the store the program gives (registry profile or INI
