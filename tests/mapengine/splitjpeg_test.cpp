@@ -36,6 +36,9 @@ int CountCalls(const CRecordingDC& dc, const char* name)
     return n;
 }
 
+// Tiles drawn: copied at 1/1, stretched otherwise.
+int TilesDrawn(const CRecordingDC& dc) { return CountCalls(dc, "StretchDIBits") + CountCalls(dc, "StretchBlt"); }
+
 std::string Uniform(int w, int h, uint32_t colour, int quality = 100)
 {
     return EncodeJpeg(MakeRgb(w, h, [colour](int, int) { return colour; }), w, h, quality);
@@ -201,21 +204,21 @@ TEST_F(SplitJpegTest, OnlyTilesInTheViewAndTheClipAreDecoded)
     canvas.fill(Qt::black);
     CRecordingDC dc(canvas);
     ASSERT_TRUE(image.Draw(&dc, 0, 0, 100, 100, 1, 1, 0, 0, false));
-    EXPECT_EQ(CountCalls(dc, "StretchDIBits"), 1);
+    EXPECT_EQ(TilesDrawn(dc), 1);
 
     dc.Clear();
     ASSERT_TRUE(image.Draw(&dc, 0, 0, 100, 100, 1, 1, 280, 200, false));
-    EXPECT_EQ(CountCalls(dc, "StretchDIBits"), 4);
+    EXPECT_EQ(TilesDrawn(dc), 4);
 
     dc.Clear();
     dc.IntersectClipRect(60, 60, 100, 100);  // only the last tile meets it
     ASSERT_TRUE(image.Draw(&dc, 0, 0, 100, 100, 1, 1, 280, 200, false));
-    EXPECT_EQ(CountCalls(dc, "StretchDIBits"), 1);
+    EXPECT_EQ(TilesDrawn(dc), 1);
     dc.RemoveClip();
 
     dc.Clear();
     ASSERT_TRUE(image.Draw(&dc, 0, 0, 100, 100, 1, 1, 2000, 2000, false));
-    EXPECT_EQ(CountCalls(dc, "StretchDIBits"), 0);
+    EXPECT_EQ(TilesDrawn(dc), 0);
     dc.Flush();
     EXPECT_EQ(Pixel(canvas, 50, 50), 0xFFFFFFu);
 }
@@ -275,7 +278,7 @@ TEST_F(SplitJpegTest, DamagedFilesLoadWhatIsSoundAndReportOncePerLoad)
             for (int draw = 0; draw < 2; ++draw) {
                 dc.Clear();
                 EXPECT_EQ(image.Draw(&dc, 0, 0, 500, 240, 1, 1, 0, 0, false), c.loads);
-                EXPECT_EQ(CountCalls(dc, "StretchDIBits"), c.drawn);
+                EXPECT_EQ(TilesDrawn(dc), c.drawn);
             }
             ASSERT_EQ(ui.messages.size(), c.drawMessage.empty() ? 0u : 1u);
             if (!c.drawMessage.empty()) {
