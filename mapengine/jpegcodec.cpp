@@ -173,7 +173,7 @@ void PutCmykRow(const uint8_t* cmyk, int width, bool inverted, RowFormat format,
 // Rows of stride bytes from out; bottomUp writes the first scanline last.
 // Data that end early end the decode: the rows after them are left as they are.
 bool ReadScanlines(jpeg_decompress_struct* cinfo, JpegErrorManager* err, uint8_t* out, size_t stride,
-                   bool bottomUp, RowFormat format, ProgressWindow* progress)
+                   bool bottomUp, RowFormat format, ProgressWindow* progress, int* rowsRead)
 {
     if (setjmp(err->recovery))
         return false;
@@ -194,6 +194,7 @@ bool ReadScanlines(jpeg_decompress_struct* cinfo, JpegErrorManager* err, uint8_t
             break;
         if (cmyk)
             PutCmykRow(line[0], width, inverted, format, row);
+        *rowsRead = int(cinfo->output_scanline);
         if (err->ended && !endedBeforeRows) {
             jpeg_abort_decompress(cinfo);
             return true;
@@ -271,9 +272,10 @@ struct RowTarget {
     // The first byte of width x height rows of *stride bytes, or null when
     // there is no memory for them.
     std::function<uint8_t*(int width, int height, size_t* stride)> allocate;
+    int rowsRead = 0;  // after the decode: the rows written, from the first scanline
 };
 
-bool Decode(const std::string& fileName, uint32_t offset, JpegReport* report, const RowTarget& target)
+bool Decode(const std::string& fileName, uint32_t offset, JpegReport* report, RowTarget& target)
 {
     JpegReport local;
     JpegReport& rep = report ? *report : local;
@@ -325,7 +327,8 @@ bool Decode(const std::string& fileName, uint32_t offset, JpegReport* report, co
             progress->SetRange(0, h);
         }
     }
-    const bool ok = ReadScanlines(&cinfo, &err, rows, stride, target.bottomUp, target.format, progress.get());
+    const bool ok = ReadScanlines(&cinfo, &err, rows, stride, target.bottomUp, target.format, progress.get(),
+                                  &target.rowsRead);
     progress.reset();
     Report(rep, err, !ok);
     return ok;
@@ -382,13 +385,14 @@ QImage JpegToImage(const std::string& fileName, uint32_t offset, JpegReport* rep
                          image = QImage(w, h, QImage::Format_RGB32);
                          if (image.isNull())
                              return static_cast<uint8_t*>(nullptr);
-                         // Rows that data ending early leave are black, as in the other forms.
-                         image.fill(0xFF000000u);
                          *stride = size_t(image.bytesPerLine());
                          return image.bits();
                      }};
     if (!Decode(fileName, offset, report, target))
         return QImage();
+    // Rows that data ending early leave are black, as in the other forms.
+    for (int y = target.rowsRead; y < image.height(); ++y)
+        std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)), image.width(), 0xFF000000u);
     return image;
 }
 

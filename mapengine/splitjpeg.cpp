@@ -211,9 +211,12 @@ bool CRasterImage::DrawTiles(CDC* dc, int dstX, int dstY, int dstW, int dstH, in
             // At 1/1 the tile's pixels are copied as they are.
             CBitmap bitmap;
             CDC memory;
-            if (bitmap.CreateFromImage(tile) && memory.CreateCompatibleDC(dc) && memory.SelectObject(&bitmap)) {
-                dc->BitBlt(int(x), int(y), int(w), int(h), &memory, srcL, srcT, SRCCOPY);
-                continue;
+            if (bitmap.CreateFromImage(tile) && memory.CreateCompatibleDC(dc)) {
+                memory.SelectObject(&bitmap);
+                if (memory.GetCurrentBitmap() == &bitmap) {
+                    dc->BitBlt(int(x), int(y), int(w), int(h), &memory, srcL, srcT, SRCCOPY);
+                    continue;
+                }
             }
         }
         BITMAPINFOHEADER header;
