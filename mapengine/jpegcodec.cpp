@@ -287,6 +287,7 @@ bool Decode(const std::string& fileName, uint32_t offset, JpegReport* report, Ro
             ShowOpenFailure(fileName);
         return false;
     }
+    std::setvbuf(file.file, nullptr, _IOFBF, 65536);  // a tile's stream in one read
     JpegErrorManager err;
     jpeg_decompress_struct cinfo;
     std::memset(&cinfo, 0, sizeof cinfo);
@@ -376,13 +377,16 @@ PixelBuffer JpegToDib(const std::string& fileName, uint32_t offset, int* width, 
     return DecodeRows(fileName, offset, width, height, stride, report, true);
 }
 
-QImage JpegToImage(const std::string& fileName, uint32_t offset, JpegReport* report)
+QImage JpegToImage(const std::string& fileName, uint32_t offset, JpegReport* report, QImage buffer)
 {
     QImage image;
     RowTarget target{RowFormat::kBgrx, false, [&](int w, int h, size_t* stride) {
                          if (!PixelBytes(w, h, 4))
                              return static_cast<uint8_t*>(nullptr);
-                         image = QImage(w, h, QImage::Format_RGB32);
+                         if (buffer.width() == w && buffer.height() == h && buffer.format() == QImage::Format_RGB32)
+                             image = std::move(buffer);
+                         else
+                             image = QImage(w, h, QImage::Format_RGB32);
                          if (image.isNull())
                              return static_cast<uint8_t*>(nullptr);
                          *stride = size_t(image.bytesPerLine());

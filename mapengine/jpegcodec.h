@@ -40,8 +40,10 @@ PixelBuffer JpegToRgb(const std::string& fileName, uint32_t offset, int* width, 
 PixelBuffer JpegToDib(const std::string& fileName, uint32_t offset, int* width, int* height, int* stride,
                       JpegReport* report = nullptr);
 // The same picture as top-down QImage::Format_RGB32 rows, the form a draw
-// copies without converting; a null image on failure.
-QImage JpegToImage(const std::string& fileName, uint32_t offset, JpegReport* report = nullptr);
+// copies without converting; a null image on failure. A buffer of the
+// stream's size lends its memory.
+QImage JpegToImage(const std::string& fileName, uint32_t offset, JpegReport* report = nullptr,
+                   QImage buffer = QImage());
 // Size from the header of the JPEG at the start of the file; quiet shows no box.
 bool ReadJpegSize(const std::string& fileName, int* width, int* height, bool quiet = false);
 // Encodes the rectangle (the whole picture when null) of packed rows as a

@@ -92,8 +92,9 @@ private:
     // what the decode met, marking a failed tile damaged.
     bool TileDecodable(int tile, JpegReport* report) const;
     bool TileDecoded(int tile, const JpegReport& report, bool decoded);
-    // The tile as top-down Format_RGB32 rows for drawing; null as LoadSpgTile.
-    QImage DecodeSpgTile(int tile, bool grey);
+    // The tile as top-down Format_RGB32 rows for drawing, in the buffer's
+    // memory when it has the tile's size; null as LoadSpgTile.
+    QImage DecodeSpgTile(int tile, bool grey, QImage buffer);
     bool DrawTiles(CDC* dc, int dstX, int dstY, int dstW, int dstH, int num, int den, int srcX, int srcY,
                    bool grey);
     bool StretchPicture(CDC* dc, int dstX, int dstY, int dstW, int dstH, int srcX, int srcY, int srcW, int srcH);

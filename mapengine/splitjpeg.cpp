@@ -156,12 +156,12 @@ PixelBuffer CRasterImage::LoadSpgTile(int tile, bool grey)
     return rows;
 }
 
-QImage CRasterImage::DecodeSpgTile(int tile, bool grey)
+QImage CRasterImage::DecodeSpgTile(int tile, bool grey, QImage buffer)
 {
     JpegReport report;
     if (!TileDecodable(tile, &report))
         return QImage();
-    QImage image = JpegToImage(m_fileName, m_tileOffsets[size_t(tile)], &report);
+    QImage image = JpegToImage(m_fileName, m_tileOffsets[size_t(tile)], &report, std::move(buffer));
     if (!TileDecoded(tile, report, !image.isNull()))
         return QImage();
     if (grey) {
@@ -188,6 +188,7 @@ bool CRasterImage::DrawTiles(CDC* dc, int dstX, int dstY, int dstW, int dstH, in
     dc->SetStretchBltMode(COLORONCOLOR);
     const int64_t visL = srcX, visT = srcY, visR = srcX + srcW + 1, visB = srcY + srcH + 1;
     dc->FillSolidRect(dstX, dstY, dstW, dstH, RGB(255, 255, 255));
+    QImage tile;
     for (int i = 0; i < m_tileCount; ++i) {
         const CRect& t = m_tileRects[size_t(i)];
         const int64_t l = std::max<int64_t>(t.left, visL), tp = std::max<int64_t>(t.top, visT);
@@ -203,18 +204,21 @@ bool CRasterImage::DrawTiles(CDC* dc, int dstX, int dstY, int dstW, int dstH, in
             continue;
         if (!IsRectVisible(dc, int(x), int(y), int(x + w), int(y + h)))
             continue;
-        const QImage tile = DecodeSpgTile(i, grey);
+        // One buffer serves the tiles of a draw in turn.
+        tile = DecodeSpgTile(i, grey, std::move(tile));
         if (tile.isNull())
             continue;
         const int srcL = int(l - t.left), srcT = int(tp - t.top);
-        if (w == r - l && h == b - tp) {
-            // At 1/1 the tile's pixels are copied as they are.
+        if (den == 1) {
+            // At whole ratios (1/1, 2/1, 4/1, 5/1) a scaled copy repeats each
+            // pixel as the nearest-pixel stretch does, without converting them.
             CBitmap bitmap;
             CDC memory;
             if (bitmap.CreateFromImage(tile) && memory.CreateCompatibleDC(dc)) {
                 memory.SelectObject(&bitmap);
                 if (memory.GetCurrentBitmap() == &bitmap) {
-                    dc->BitBlt(int(x), int(y), int(w), int(h), &memory, srcL, srcT, SRCCOPY);
+                    dc->StretchBlt(int(x), int(y), int(w), int(h), &memory, srcL, srcT, int(r - l), int(b - tp),
+                                   SRCCOPY);
                     continue;
                 }
             }
