@@ -33,10 +33,22 @@ struct JpegErrorManager {
     void (*emitMessage)(j_common_ptr, int);
 };
 
+// The end of the file, or a scan that stops at a marker other than a restart
+// marker (after which the library resynchronises and goes on with real data).
+bool DataEnded(j_common_ptr cinfo)
+{
+    if (cinfo->err->msg_code == JWRN_JPEG_EOF)
+        return true;
+    if (cinfo->err->msg_code != JWRN_HIT_MARKER || !cinfo->is_decompressor)
+        return false;
+    const int marker = reinterpret_cast<j_decompress_ptr>(cinfo)->unread_marker;
+    return marker < 0xD0 || marker > 0xD7;
+}
+
 void JpegEmitMessage(j_common_ptr cinfo, int level)
 {
     auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
-    if (level < 0 && (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER))
+    if (level < 0 && DataEnded(cinfo))
         err->ended = true;
     err->emitMessage(cinfo, level);
 }

@@ -297,7 +297,8 @@ std::vector<uint8_t> MakeRgb(int width, int height, const std::function<uint32_t
     return rgb;
 }
 
-std::string EncodeJpeg(const std::vector<uint8_t>& rgb, int width, int height, int quality, bool grey)
+std::string EncodeJpeg(const std::vector<uint8_t>& rgb, int width, int height, int quality, bool grey,
+                       int restartRows)
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
@@ -312,6 +313,7 @@ std::string EncodeJpeg(const std::vector<uint8_t>& rgb, int width, int height, i
     cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
+    cinfo.restart_in_rows = restartRows;
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<uint8_t> row(size_t(width) * 3);
     while (cinfo.next_scanline < cinfo.image_height) {

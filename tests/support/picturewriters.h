@@ -48,8 +48,10 @@ struct GifPicture {
 };
 std::string WriteGif(const GifPicture& picture);
 
-// A baseline JPEG of packed red-green-blue rows through libjpeg (grey: one component).
-std::string EncodeJpeg(const std::vector<uint8_t>& rgb, int width, int height, int quality, bool grey = false);
+// A baseline JPEG of packed red-green-blue rows through libjpeg (grey: one
+// component), with a restart marker every restartRows rows of blocks when positive.
+std::string EncodeJpeg(const std::vector<uint8_t>& rgb, int width, int height, int quality, bool grey = false,
+                       int restartRows = 0);
 // Packed red-green-blue rows of LopsidedColor, or of fn when given.
 std::vector<uint8_t> MakeRgb(int width, int height, const std::function<uint32_t(int, int)>& fn = {});
 
