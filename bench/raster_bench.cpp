@@ -133,9 +133,26 @@ std::vector<uint8_t> PlainJpegDecode(FILE* file, const unsigned char* data, size
     return out;
 }
 
+long StatusKb(const char* field);
+
 void BM_JpegLoad_OverLibjpeg(benchmark::State& state)
 {
     const std::string& path = TheFiles().jpeg;
+    // The peak resident memory of one load over what was resident before it.
+    malloc_trim(0);
+    {
+        std::ofstream("/proc/self/clear_refs") << "5";  // restarts the peak
+    }
+    const long before = StatusKb("VmRSS");
+    long peak = 0;
+    int width = 0, height = 0;
+    {
+        CRasterImage image;
+        image.Load(path);
+        peak = StatusKb("VmHWM");
+        width = image.GetWidth();
+        height = image.GetHeight();
+    }
     Clock::duration ours{}, plain{};
     for (auto _ : state) {
         const auto t0 = Clock::now();
@@ -155,6 +172,8 @@ void BM_JpegLoad_OverLibjpeg(benchmark::State& state)
         plain += t2 - t1;
     }
     state.counters["load_over_libjpeg"] = double(ours.count()) / double(plain.count());
+    state.counters["peak_growth_mb"] = double(peak - before) / 1024.0;
+    state.counters["picture_mb"] = double(width) * double(height) * 3 / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_JpegLoad_OverLibjpeg)->Unit(benchmark::kMillisecond);
 

@@ -2,12 +2,19 @@
 #include "mapengine/pixelbuffer.h"
 #include "platform/base/geometry.h"
 
+#include <QImage>
 #include <cstdint>
 #include <string>
 
 // JPEG streams at any offset of a file through libjpeg, and the pixel-buffer
 // helpers between the codec's packed rows (width x 3 bytes, red, green, blue,
 // top row first) and DIB rows (24 bits padded to 4 bytes).
+//
+// Grey, YCbCr, RGB, CMYK and YCCK streams decode to colour rows (CMYK as Adobe
+// files store it, inverted, when they carry Adobe's marker); other colour
+// spaces fail with the library's message. A stream whose bytes cannot hold
+// the picture it declares fails before any picture memory is taken; data
+// ending early end the decode with a warning, the rows after them left black.
 
 // What a decode met besides its result. Without a report every message is
 // shown in a box; a quiet report only keeps them (drawing uses this so that a
@@ -32,6 +39,11 @@ PixelBuffer JpegToRgb(const std::string& fileName, uint32_t offset, int* width, 
 // FlipRowsVertically gives it, without the copies.
 PixelBuffer JpegToDib(const std::string& fileName, uint32_t offset, int* width, int* height, int* stride,
                       JpegReport* report = nullptr);
+// The same picture as top-down QImage::Format_RGB32 rows, the form a draw
+// copies without converting; a null image on failure. A buffer of the
+// stream's size lends its memory.
+QImage JpegToImage(const std::string& fileName, uint32_t offset, JpegReport* report = nullptr,
+                   QImage buffer = QImage());
 // Size from the header of the JPEG at the start of the file; quiet shows no box.
 bool ReadJpegSize(const std::string& fileName, int* width, int* height, bool quiet = false);
 // Encodes the rectangle (the whole picture when null) of packed rows as a

@@ -5,11 +5,13 @@
 #include "platform/base/geometry.h"
 #include "platform/draw/colorref.h"
 
+#include <QImage>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 class CDC;
+struct JpegReport;
 
 // The raster picture of a map document, drawn at nine zoom levels. A BMP is
 // drawn straight from a read-only mapping of its file; a JPEG or GIF is
@@ -86,6 +88,13 @@ private:
     bool TakePacked(PixelBuffer packed, int width, int height);
     void ReleaseTiles();
     bool SetTables(int count, int width, int height);
+    // Whether the tile may be decoded, with the report set up for it; then
+    // what the decode met, marking a failed tile damaged.
+    bool TileDecodable(int tile, JpegReport* report) const;
+    bool TileDecoded(int tile, const JpegReport& report, bool decoded);
+    // The tile as top-down Format_RGB32 rows for drawing, in the buffer's
+    // memory when it has the tile's size; null as LoadSpgTile.
+    QImage DecodeSpgTile(int tile, bool grey, QImage buffer);
     bool DrawTiles(CDC* dc, int dstX, int dstY, int dstW, int dstH, int num, int den, int srcX, int srcY,
                    bool grey);
     bool StretchPicture(CDC* dc, int dstX, int dstY, int dstW, int dstH, int srcX, int srcY, int srcW, int srcH);

@@ -3,6 +3,7 @@
 #include "mapengine/jpegcodec.h"
 #include "mapengine/rasterimage.h"
 #include "mapengine/rectvisible.h"
+#include "platform/draw/bitmap.h"
 #include "platform/draw/dc.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/uiservices.h"
@@ -110,29 +111,41 @@ void CRasterImage::ReadSpgHeader(const std::string& fileName, bool quiet)
     }
 }
 
-PixelBuffer CRasterImage::LoadSpgTile(int tile, bool grey)
+bool CRasterImage::TileDecodable(int tile, JpegReport* report) const
 {
     if (tile < 0 || tile >= m_tileCount || m_tileDamaged[size_t(tile)] || m_tileLengths[size_t(tile)] == 0)
-        return nullptr;
+        return false;
     const CRect& r = m_tileRects[size_t(tile)];
     const int64_t w = SpgSpan(r.left, r.right), h = SpgSpan(r.top, r.bottom);
     if (w <= 0 || h <= 0 || w > 65535 || h > 65535)
-        return nullptr;
-    JpegReport report;
-    report.quiet = m_tileReported;
-    report.expectWidth = int(w);
-    report.expectHeight = int(h);
-    int dw = 0, dh = 0, stride = 0;
-    PixelBuffer rows = JpegToDib(m_fileName, m_tileOffsets[size_t(tile)], &dw, &dh, &stride, &report);
+        return false;
+    report->quiet = m_tileReported;
+    report->expectWidth = int(w);
+    report->expectHeight = int(h);
+    return true;
+}
+
+bool CRasterImage::TileDecoded(int tile, const JpegReport& report, bool decoded)
+{
     if ((report.failed || report.warned) && !report.quiet) {
         if (report.missized)
             ShowCorrupt();
         m_tileReported = true;
     }
-    if (!rows) {
+    if (!decoded)
         m_tileDamaged[size_t(tile)] = true;
+    return decoded;
+}
+
+PixelBuffer CRasterImage::LoadSpgTile(int tile, bool grey)
+{
+    JpegReport report;
+    if (!TileDecodable(tile, &report))
         return nullptr;
-    }
+    int dw = 0, dh = 0, stride = 0;
+    PixelBuffer rows = JpegToDib(m_fileName, m_tileOffsets[size_t(tile)], &dw, &dh, &stride, &report);
+    if (!TileDecoded(tile, report, bool(rows)))
+        return nullptr;
     if (grey) {
         for (int y = 0; y < dh; ++y) {
             uint8_t* p = rows.get() + size_t(y) * size_t(stride);
@@ -141,6 +154,24 @@ PixelBuffer CRasterImage::LoadSpgTile(int tile, bool grey)
         }
     }
     return rows;
+}
+
+QImage CRasterImage::DecodeSpgTile(int tile, bool grey, QImage buffer)
+{
+    JpegReport report;
+    if (!TileDecodable(tile, &report))
+        return QImage();
+    QImage image = JpegToImage(m_fileName, m_tileOffsets[size_t(tile)], &report, std::move(buffer));
+    if (!TileDecoded(tile, report, !image.isNull()))
+        return QImage();
+    if (grey) {
+        for (int y = 0; y < image.height(); ++y) {
+            uint8_t* p = image.scanLine(y);
+            for (int x = 0; x < image.width(); ++x, p += 4)
+                p[0] = p[1] = p[2] = GreyOf(p[2], p[1], p[0]);
+        }
+    }
+    return image;
 }
 
 void CRasterImage::FreeSpgTile(int tile)
@@ -157,6 +188,7 @@ bool CRasterImage::DrawTiles(CDC* dc, int dstX, int dstY, int dstW, int dstH, in
     dc->SetStretchBltMode(COLORONCOLOR);
     const int64_t visL = srcX, visT = srcY, visR = srcX + srcW + 1, visB = srcY + srcH + 1;
     dc->FillSolidRect(dstX, dstY, dstW, dstH, RGB(255, 255, 255));
+    QImage tile;
     for (int i = 0; i < m_tileCount; ++i) {
         const CRect& t = m_tileRects[size_t(i)];
         const int64_t l = std::max<int64_t>(t.left, visL), tp = std::max<int64_t>(t.top, visT);
@@ -172,22 +204,31 @@ bool CRasterImage::DrawTiles(CDC* dc, int dstX, int dstY, int dstW, int dstH, in
             continue;
         if (!IsRectVisible(dc, int(x), int(y), int(x + w), int(y + h)))
             continue;
-        if (!m_tiles[size_t(i)])
-            m_tiles[size_t(i)] = LoadSpgTile(i, grey);
-        if (!m_tiles[size_t(i)])
+        // One buffer serves the tiles of a draw in turn.
+        tile = DecodeSpgTile(i, grey, std::move(tile));
+        if (tile.isNull())
             continue;
-        const int tileW = int(SpgSpan(t.left, t.right)), tileH = int(SpgSpan(t.top, t.bottom));
-        const BITMAPINFOHEADER header = [&] {
-            BITMAPINFOHEADER hd;
-            hd.biWidth = tileW;
-            hd.biHeight = tileH;
-            hd.biBitCount = 24;
-            return hd;
-        }();
-        dc->StretchDIBits(int(x), int(y), int(w), int(h), int(l - t.left), int(tileH - (b - tp) - (tp - t.top)),
-                          int(r - l), int(b - tp), m_tiles[size_t(i)].get(),
-                          DibRowBytes(tileW, 24) * size_t(tileH), &header, nullptr, 0, DIB_RGB_COLORS, SRCCOPY);
-        FreeSpgTile(i);
+        const int srcL = int(l - t.left), srcT = int(tp - t.top);
+        if (den == 1) {
+            // At whole ratios (1/1, 2/1, 4/1, 5/1) a scaled copy repeats each
+            // pixel as the nearest-pixel stretch does, without converting them.
+            CBitmap bitmap;
+            CDC memory;
+            if (bitmap.CreateFromImage(tile) && memory.CreateCompatibleDC(dc)) {
+                memory.SelectObject(&bitmap);
+                if (memory.GetCurrentBitmap() == &bitmap) {
+                    dc->StretchBlt(int(x), int(y), int(w), int(h), &memory, srcL, srcT, int(r - l), int(b - tp),
+                                   SRCCOPY);
+                    continue;
+                }
+            }
+        }
+        BITMAPINFOHEADER header;
+        header.biWidth = tile.width();
+        header.biHeight = -tile.height();
+        header.biBitCount = 32;
+        dc->StretchDIBits(int(x), int(y), int(w), int(h), srcL, srcT, int(r - l), int(b - tp), tile.constBits(),
+                          size_t(tile.sizeInBytes()), &header, nullptr, 0, DIB_RGB_COLORS, SRCCOPY);
     }
     return true;
 }

@@ -63,4 +63,11 @@ extern "C" void PlennaFuzzSeeds(std::vector<std::string>* seeds)
     std::string jpeg = EncodeJpeg(rgb, 16, 8, 75);
     seeds->push_back(std::string(1, '\2') + jpeg);
     seeds->push_back(std::string(1, '\3') + WriteSpg(16, 8, {SpgTile{0, 0, 16, 8, jpeg}}));
+    // Four inks, stored as YCCK with Adobe's marker.
+    std::vector<uint8_t> inks(16 * 8 * 4);
+    for (size_t i = 0; i < inks.size(); ++i)
+        inks[i] = uint8_t(i * 7);
+    const std::string ycck = EncodeJpegSamples(inks, 16, 8, 4, "YCCK", true, 75);
+    seeds->push_back(std::string(1, '\2') + ycck);
+    seeds->push_back(std::string(1, '\3') + WriteSpg(16, 8, {SpgTile{0, 0, 16, 8, ycck}}));
 }

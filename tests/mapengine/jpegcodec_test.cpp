@@ -183,6 +183,46 @@ TEST_F(JpegCodecTest, DataEndingEarlyWarnsOnceAndStillDecodes)
     EXPECT_EQ(ui.messages[0].type, MB_OK);
 }
 
+TEST_F(JpegCodecTest, DataEndingEarlyEndTheDecodeButARestartMarkerDoesNot)
+{
+    const std::vector<uint8_t> rgb = MakeRgb(64, 64, [](int x, int y) { return uint32_t(x * 3 << 16 | y * 3 << 8 | 77); });
+    // Restart markers at every row of blocks; the first interval loses its last bytes,
+    // so the scan meets the first marker early.
+    const std::string good = EncodeJpeg(rgb, 64, 64, 90, false, 1);
+    const size_t rst = good.find("\xFF\xD0");
+    ASSERT_NE(rst, std::string::npos);
+    int w = 0, h = 0;
+    const std::vector<uint8_t> reference = DecodeJpegReference(good, &w, &h);
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool lastRowsDecoded;
+    } cases[] = {
+        {"ShortInterval", good.substr(0, rst - 12) + good.substr(rst), true},
+        {"EndOfImageEarly", good.substr(0, rst - 12) + "\xFF\xD9", false},
+        {"FileCut", good.substr(0, rst + 40), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.messages.clear();
+        PixelBuffer pixels = JpegToRgb(Write("r.jpg", c.bytes), 0, &w, &h);
+        ASSERT_TRUE(pixels);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].caption, "JPEG Error");
+        // The last row: decoded from the data after the marker, or left black.
+        const size_t last = size_t(63 * 64) * 3;
+        int far = 0, black = 0;
+        for (size_t i = last; i < last + 64 * 3; ++i) {
+            far += std::abs(int(pixels[i]) - int(reference[i])) > 8;
+            black += pixels[i] == 0;
+        }
+        if (c.lastRowsDecoded)
+            EXPECT_EQ(far, 0);
+        else
+            EXPECT_EQ(black, 64 * 3);
+    }
+}
+
 TEST_F(JpegCodecTest, QuietReportsKeepTheMessage)
 {
     const std::string path = Write("bad.jpg", "garbage garbage");

@@ -36,6 +36,9 @@ int CountCalls(const CRecordingDC& dc, const char* name)
     return n;
 }
 
+// Tiles drawn: copied at 1/1, stretched otherwise.
+int TilesDrawn(const CRecordingDC& dc) { return CountCalls(dc, "StretchDIBits") + CountCalls(dc, "StretchBlt"); }
+
 std::string Uniform(int w, int h, uint32_t colour, int quality = 100)
 {
     return EncodeJpeg(MakeRgb(w, h, [colour](int, int) { return colour; }), w, h, quality);
@@ -160,6 +163,66 @@ TEST_F(SplitJpegTest, TilesDrawAtEveryLevelLikeThePictureTheyCameFrom)
     EXPECT_TRUE(ui.messages.empty());
 }
 
+// Each tile as its DIB rows stretched into the view on its own, after a white fill.
+QImage TilesStretchedOneByOne(CRasterImage& image, int viewW, int viewH, int num, int den, CPoint source,
+                              const CRect* clip)
+{
+    QImage out(viewW, viewH, QImage::Format_RGB32);
+    out.fill(Qt::black);
+    CDC dc(out);
+    if (clip)
+        dc.IntersectClipRect(*clip);
+    dc.FillSolidRect(0, 0, viewW, viewH, 0xFFFFFF);
+    const int64_t visR = source.x + int64_t{viewW} * den / num + 1;
+    const int64_t visB = source.y + int64_t{viewH} * den / num + 1;
+    for (int i = 0; i < image.GetTileCount(); ++i) {
+        const CRect t = image.GetTileRect(i);
+        const int64_t l = std::max<int64_t>(t.left, source.x), tp = std::max<int64_t>(t.top, source.y);
+        const int64_t r = std::min<int64_t>(t.right, visR), b = std::min<int64_t>(t.bottom, visB);
+        if (l >= r || tp >= b)
+            continue;
+        const int64_t x = (l - source.x) * num / den, y = (tp - source.y) * num / den;
+        const int64_t w = (r - source.x) * num / den - x, h = (b - source.y) * num / den - y;
+        PixelBuffer rows = image.LoadSpgTile(i, false);
+        if (!rows)
+            continue;
+        BITMAPINFOHEADER header;
+        header.biWidth = t.Width();
+        header.biHeight = t.Height();
+        header.biBitCount = 24;
+        dc.StretchDIBits(int(x), int(y), int(w), int(h), int(l - t.left), int(t.Height() - (b - tp) - (tp - t.top)),
+                         int(r - l), int(b - tp), rows.get(), DibRowBytes(t.Width(), 24) * size_t(t.Height()), &header,
+                         nullptr, 0, DIB_RGB_COLORS, SRCCOPY);
+    }
+    dc.Flush();
+    return out;
+}
+
+TEST_F(SplitJpegTest, TileDrawsPickThePixelsOfAStretchOfEachTile)
+{
+    CRasterImage image;
+    Split("e", 1000, 500, &image, [](int x, int y) { return LopsidedColor(x, y); });
+    const CRect clip{13, 7, 200, 151};
+    for (int level = 0; level <= 8; ++level)
+        for (const CPoint source : {CPoint{0, 0}, CPoint{317, 233}, CPoint{641, 479}})
+            for (const CRect* c : {static_cast<const CRect*>(nullptr), &clip}) {
+                SCOPED_TRACE(testing::Message() << "level " << level << " from " << source.x << "," << source.y
+                                                << (c ? " clipped" : ""));
+                int num, den;
+                CRasterImage::GetZoomRatio(level, &num, &den);
+                const QImage expected = TilesStretchedOneByOne(image, 230, 170, num, den, source, c);
+                QImage actual(230, 170, QImage::Format_RGB32);
+                actual.fill(Qt::black);
+                {
+                    CDC dc(actual);
+                    if (c)
+                        dc.IntersectClipRect(*c);
+                    ASSERT_TRUE(image.Draw(&dc, 0, 0, 230, 170, num, den, source.x, source.y, false));
+                }
+                ASSERT_EQ(actual, expected);
+            }
+}
+
 TEST_F(SplitJpegTest, TilesLandOnTheirPixels)
 {
     CRasterImage image;
@@ -201,21 +264,21 @@ TEST_F(SplitJpegTest, OnlyTilesInTheViewAndTheClipAreDecoded)
     canvas.fill(Qt::black);
     CRecordingDC dc(canvas);
     ASSERT_TRUE(image.Draw(&dc, 0, 0, 100, 100, 1, 1, 0, 0, false));
-    EXPECT_EQ(CountCalls(dc, "StretchDIBits"), 1);
+    EXPECT_EQ(TilesDrawn(dc), 1);
 
     dc.Clear();
     ASSERT_TRUE(image.Draw(&dc, 0, 0, 100, 100, 1, 1, 280, 200, false));
-    EXPECT_EQ(CountCalls(dc, "StretchDIBits"), 4);
+    EXPECT_EQ(TilesDrawn(dc), 4);
 
     dc.Clear();
     dc.IntersectClipRect(60, 60, 100, 100);  // only the last tile meets it
     ASSERT_TRUE(image.Draw(&dc, 0, 0, 100, 100, 1, 1, 280, 200, false));
-    EXPECT_EQ(CountCalls(dc, "StretchDIBits"), 1);
+    EXPECT_EQ(TilesDrawn(dc), 1);
     dc.RemoveClip();
 
     dc.Clear();
     ASSERT_TRUE(image.Draw(&dc, 0, 0, 100, 100, 1, 1, 2000, 2000, false));
-    EXPECT_EQ(CountCalls(dc, "StretchDIBits"), 0);
+    EXPECT_EQ(TilesDrawn(dc), 0);
     dc.Flush();
     EXPECT_EQ(Pixel(canvas, 50, 50), 0xFFFFFFu);
 }
@@ -275,7 +338,7 @@ TEST_F(SplitJpegTest, DamagedFilesLoadWhatIsSoundAndReportOncePerLoad)
             for (int draw = 0; draw < 2; ++draw) {
                 dc.Clear();
                 EXPECT_EQ(image.Draw(&dc, 0, 0, 500, 240, 1, 1, 0, 0, false), c.loads);
-                EXPECT_EQ(CountCalls(dc, "StretchDIBits"), c.drawn);
+                EXPECT_EQ(TilesDrawn(dc), c.drawn);
             }
             ASSERT_EQ(ui.messages.size(), c.drawMessage.empty() ? 0u : 1u);
             if (!c.drawMessage.empty()) {

@@ -297,7 +297,8 @@ std::vector<uint8_t> MakeRgb(int width, int height, const std::function<uint32_t
     return rgb;
 }
 
-std::string EncodeJpeg(const std::vector<uint8_t>& rgb, int width, int height, int quality, bool grey)
+std::string EncodeJpeg(const std::vector<uint8_t>& rgb, int width, int height, int quality, bool grey,
+                       int restartRows)
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
@@ -312,6 +313,7 @@ std::string EncodeJpeg(const std::vector<uint8_t>& rgb, int width, int height, i
     cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
+    cinfo.restart_in_rows = restartRows;
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<uint8_t> row(size_t(width) * 3);
     while (cinfo.next_scanline < cinfo.image_height) {
@@ -323,6 +325,36 @@ std::string EncodeJpeg(const std::vector<uint8_t>& rgb, int width, int height, i
             std::copy(src, src + size_t(width) * 3, row.begin());
         }
         JSAMPROW r = row.data();
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    std::string out(reinterpret_cast<char*>(mem), size);
+    jpeg_destroy_compress(&cinfo);
+    free(mem);
+    return out;
+}
+
+std::string EncodeJpegSamples(const std::vector<uint8_t>& samples, int width, int height, int components,
+                              const std::string& space, bool adobe, int quality)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &mem, &size);
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = components;
+    cinfo.in_color_space = space == "unknown" ? JCS_UNKNOWN : JCS_CMYK;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_colorspace(&cinfo, space == "YCCK" ? JCS_YCCK : space == "CMYK" ? JCS_CMYK : JCS_UNKNOWN);
+    cinfo.write_Adobe_marker = adobe || space == "YCCK";
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW r = const_cast<JSAMPROW>(&samples[size_t(cinfo.next_scanline) * size_t(width) * size_t(components)]);
         jpeg_write_scanlines(&cinfo, &r, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -412,7 +444,47 @@ bool ReferenceDecode(jpeg_decompress_struct* cinfo, ReferenceError* err, const s
     return true;
 }
 
+bool SamplesDecode(jpeg_decompress_struct* cinfo, ReferenceError* err, const std::string* stream,
+                   std::vector<uint8_t>* out)
+{
+    if (setjmp(err->jump))
+        return false;
+    jpeg_create_decompress(cinfo);
+    jpeg_mem_src(cinfo, reinterpret_cast<const unsigned char*>(stream->data()), stream->size());
+    jpeg_read_header(cinfo, TRUE);
+    if (cinfo->jpeg_color_space == JCS_YCCK)
+        cinfo->out_color_space = JCS_CMYK;
+    jpeg_start_decompress(cinfo);
+    const size_t rowBytes = size_t(cinfo->output_width) * size_t(cinfo->output_components);
+    out->resize(rowBytes * cinfo->output_height);
+    while (cinfo->output_scanline < cinfo->output_height) {
+        JSAMPROW row = out->data() + rowBytes * cinfo->output_scanline;
+        jpeg_read_scanlines(cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(cinfo);
+    return true;
+}
+
 }  // namespace
+
+std::vector<uint8_t> DecodeJpegSamples(const std::string& stream, int* width, int* height, int* components)
+{
+    jpeg_decompress_struct cinfo;
+    ReferenceError err;
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = ReferenceErrorExit;
+    err.pub.output_message = Quiet;
+    std::vector<uint8_t> out;
+    if (SamplesDecode(&cinfo, &err, &stream, &out)) {
+        *width = int(cinfo.output_width);
+        *height = int(cinfo.output_height);
+        *components = cinfo.output_components;
+    } else {
+        out.clear();
+    }
+    jpeg_destroy_decompress(&cinfo);
+    return out;
+}
 
 std::vector<uint8_t> DecodeJpegReference(const std::string& stream, int* width, int* height)
 {

@@ -48,10 +48,21 @@ struct GifPicture {
 };
 std::string WriteGif(const GifPicture& picture);
 
-// A baseline JPEG of packed red-green-blue rows through libjpeg (grey: one component).
-std::string EncodeJpeg(const std::vector<uint8_t>& rgb, int width, int height, int quality, bool grey = false);
+// A baseline JPEG of packed red-green-blue rows through libjpeg (grey: one
+// component), with a restart marker every restartRows rows of blocks when positive.
+std::string EncodeJpeg(const std::vector<uint8_t>& rgb, int width, int height, int quality, bool grey = false,
+                       int restartRows = 0);
 // Packed red-green-blue rows of LopsidedColor, or of fn when given.
 std::vector<uint8_t> MakeRgb(int width, int height, const std::function<uint32_t(int, int)>& fn = {});
+
+// A JPEG of samples with components bytes per pixel through libjpeg, stored
+// as "CMYK" or "YCCK" (both from CMYK samples) or "unknown" (any count).
+// adobe writes Adobe's marker, which libjpeg always writes for YCCK.
+std::string EncodeJpegSamples(const std::vector<uint8_t>& samples, int width, int height, int components,
+                              const std::string& space, bool adobe, int quality);
+// The samples of a stream as libjpeg decodes them with no conversion to RGB
+// (YCCK becomes CMYK); empty when libjpeg refuses it.
+std::vector<uint8_t> DecodeJpegSamples(const std::string& stream, int* width, int* height, int* components);
 
 // A split-JPEG file from its parts; streams follow the tables in the order given.
 struct SpgTile {
