@@ -5,7 +5,9 @@
 
 #include "platform/base/numbers.h"
 #include "platform/base/paths.h"
+#include "platform/base/staletemp.h"
 #include "platform/persist/profilestore.h"
+#include "platform/text/mbcs.h"
 
 namespace {
 
@@ -73,6 +75,15 @@ int ReadBaseCycle(const ProfileStore& ini)
 bool WriteBaseCycle(ProfileStore& ini, int minutes) { return ini.WriteProfileInt("TimeTable", "BaseCycle", minutes); }
 
 std::string DriverFolder() { return JoinPath(WindowsFolder(), "ORVANE"); }
+
+void RemoveStaleDriverTemps()
+{
+    const std::string ini = DriverIniPath();
+    const std::string iniName = ini.substr(ini.rfind('/') + 1);
+    RemoveStaleTempFiles(DriverFolder(), [&](std::string_view target) {
+        return MbcsCompareNoCase(target, iniName) == 0 || MbcsCompareNoCase(target, "Mobile.dat") == 0;
+    });
+}
 
 std::string DriverIniPath()
 {

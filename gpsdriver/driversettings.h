@@ -40,3 +40,6 @@ bool WriteBaseCycle(ProfileStore& ini, int minutes);
 std::string DriverFolder();
 // The settings file: the executable's name with ".INI" in the driver's folder.
 std::string DriverIniPath();
+// Removes what interrupted writes of the settings file and "Mobile.dat" left
+// in the driver's folder (writers no longer running).
+void RemoveStaleDriverTemps();

@@ -1,5 +1,6 @@
 #include "gpsdriver/ui/gpsdriverapp.h"
 
+#include "gpsdriver/driversettings.h"
 #include "gpsdriver/ui/gpsdriverdlg.h"
 #include "platform/framework/ddewindows.h"
 #include "platform/ui/uiservices.h"
@@ -19,6 +20,7 @@ bool CGpsDriverApp::InitInstance()
         return false;
     PublishProgramWindows();
     SetMessageBoxCaption(m_pszAppName);
+    RemoveStaleDriverTemps();
     CGpsDriverDlg dlg;
     m_pMainWnd = &dlg;
     dlg.DoModal();
