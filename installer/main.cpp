@@ -1,10 +1,14 @@
 #include <QApplication>
 
+#include "installer/ui/installericon.h"
 #include "installer/ui/tessariapp.h"
+#include "platform/base/paths.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    EnterProgramFolder();
+    QApplication::setWindowIcon(InstallerIcon());
     CTessariApp theApp;
     return theApp.Run();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/framework/controlnotify.h"
 #include "platform/framework/ddx.h"
+#include "platform/framework/labelbuddies.h"
 #include "platform/framework/winapp.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/uiservices.h"
@@ -81,6 +82,7 @@ void CDialog::BuildIn(QWidget* widget)
     if (!Attach(widget, true))
         return;
     CreateControls();
+    AssignLabelBuddies(widget);
 }
 
 int CDialog::DoModal()
