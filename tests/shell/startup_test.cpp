@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QAction>
 #include <QToolBar>
 #include <QLabel>
 #include <QMenu>
@@ -303,8 +302,8 @@ TEST_F(StartupTest, BarsHiddenOtherwiseThanByTheirCommandsKeepMenuAndProfileRigh
         ASSERT_TRUE(app.InitInstance());
         CMainFrame* frame = app.MainFrame();
         EXPECT_EQ(frame->Widget()->contextMenuPolicy(), Qt::PreventContextMenu) << "no bar menu of Qt's own";
-        // Hidden as a bar's own toggle would: the menu and the command follow.
-        frame->m_wndModeBar.ToolBar()->toggleViewAction()->trigger();
+        // Hidden otherwise than by its command: the menu and the command follow.
+        frame->m_wndModeBar.ToolBar()->setVisible(false);
         ASSERT_FALSE(Shown(frame->m_wndModeBar));
         CTestCmdUI check(ID_VIEW_MODEBAR);
         check.DoUpdate(frame, true);

@@ -39,11 +39,12 @@ TEST(InstallerDialogLabels, EveryMnemonicHasItsControl)
     // The range dialog's keys reach their fields.
     CCutRangeDlg range(CRect{});
     ASSERT_TRUE(range.Create());
-    for (QLabel* label : range.Widget()->findChildren<QLabel*>())
+    for (QLabel* label : range.Widget()->findChildren<QLabel*>()) {
         if (label->text().contains(QString::fromUtf8("(&N)")))
             EXPECT_EQ(label->buddy(), range.GetDlgItem(IDC_DEFINITION_NAME));
         else if (label->text().contains(QString::fromUtf8("(&L)")))
             EXPECT_EQ(label->buddy(), range.GetDlgItem(IDC_EDGE_FIRST));
+    }
     range.DestroyWindow();
 }
 
