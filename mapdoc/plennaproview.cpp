@@ -216,6 +216,7 @@ void CPlennaProView::OnUpdate(CView*, intptr_t hint, CObject* hintObject)
             return;
         m_ptCenter = centre;
         Invalidate(true);
+        RefreshPointerCoordinates();
     };
     switch (hint) {
     case kHintRepaint: Invalidate(false); break;

@@ -131,6 +131,9 @@ protected:
     virtual CPoint GetCursorScreenPos() const;
     virtual bool IsLeftButtonDown() const;
     virtual bool IsCursorOverView() const;
+    // After the view moved or zoomed: the status bar's coordinates of the
+    // map point now under a pointer resting in the view.
+    void RefreshPointerCoordinates();
 
 private:
     bool IsMapLoaded() const;

@@ -53,6 +53,7 @@ void CPlennaProView::SetLevel(int level)
     TheMapDocHost().ClearSearchMarker();
     ClampCenter();
     Invalidate(true);
+    RefreshPointerCoordinates();
 }
 
 void CPlennaProView::ClampCenter()
@@ -92,7 +93,20 @@ bool CPlennaProView::MoveCenter(int dx, int dy)
     if (sx == 0 && sy == 0)
         return false;
     ScrollContents(sx, sy);
+    RefreshPointerCoordinates();
     return true;
+}
+
+void CPlennaProView::RefreshPointerCoordinates()
+{
+    if (!IsMapLoaded() || !IsCursorOverView())
+        return;
+    CPoint point = GetCursorScreenPos();
+    ScreenToClient(&point);
+    CRect client;
+    GetClientRect(&client);
+    if (client.PtInRect(point))
+        TheMapDocHost().SetStatusPaneText(0, CoordinateText(ClientToMap(point)));
 }
 
 void CPlennaProView::ScrollContents(int dx, int dy)
@@ -308,6 +322,7 @@ void CPlennaProView::OnCenterHere()
     m_ptCenter.y += anchor.y - cc.y;
     m_ptAnchor = {-1, -1};
     Invalidate(true);
+    RefreshPointerCoordinates();
 }
 
 void CPlennaProView::OnMoveToMark()

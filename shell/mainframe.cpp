@@ -62,9 +62,10 @@ CMainFrame::CMainFrame()
     MapCommand(ID_VIEW_MODEBAR, &CMainFrame::OnViewModeBar);
     MapCommand(ID_VIEW_INFOPANEL, &CMainFrame::OnViewInfoPanel);
     MapCommand(ID_VIEW_LINKFRAME, &CMainFrame::OnViewLinkFrame);
-    MapUpdate(ID_VIEW_TOOLBAR, [this](CCmdUI* ui) { ui->SetCheck(Hidden(m_wndToolBar) ? 0 : 1); });
-    MapUpdate(ID_VIEW_STATUS_BAR, [this](CCmdUI* ui) { ui->SetCheck(Hidden(m_wndStatusBar) ? 0 : 1); });
-    MapUpdate(ID_VIEW_MODEBAR, [this](CCmdUI* ui) { ui->SetCheck(Hidden(m_wndModeBar) ? 0 : 1); });
+    // The flags follow the bars, however they were shown or hidden.
+    MapUpdate(ID_VIEW_TOOLBAR, [this](CCmdUI* ui) { ui->SetCheck(m_bToolBarShown = !Hidden(m_wndToolBar)); });
+    MapUpdate(ID_VIEW_STATUS_BAR, [this](CCmdUI* ui) { ui->SetCheck(m_bStatusBarShown = !Hidden(m_wndStatusBar)); });
+    MapUpdate(ID_VIEW_MODEBAR, [this](CCmdUI* ui) { ui->SetCheck(m_bModeBarShown = !Hidden(m_wndModeBar)); });
     MapUpdate(ID_VIEW_INFOPANEL, [this](CCmdUI* ui) { ui->SetCheck(Hidden(m_wndInfoPanel) ? 0 : 1); });
     MapUpdate(ID_VIEW_LINKFRAME, [](CCmdUI* ui) {
         CPlennaSystemApp* app = ThePlennaApp();
@@ -232,9 +233,9 @@ void CMainFrame::OnClose()
         s.autoMove = m_bAutoMove;
         s.showCustomList = m_bPanelShown;
         s.showLinkFrame = app->m_host.m_bShowLinkFrame;
-        s.showToolBar = m_bToolBarShown;
-        s.showModeBar = m_bModeBarShown;
-        s.showStatusBar = m_bStatusBarShown;
+        s.showToolBar = m_bToolBarShown = !Hidden(m_wndToolBar);
+        s.showModeBar = m_bModeBarShown = !Hidden(m_wndModeBar);
+        s.showStatusBar = m_bStatusBarShown = !Hidden(m_wndStatusBar);
         s.Write(*store);
     }
     // 3-4. Moving-object logs, DDE.
@@ -306,19 +307,19 @@ void CMainFrame::HideCustomInfoBar()
 
 void CMainFrame::OnViewToolBar()
 {
-    m_bToolBarShown = !m_bToolBarShown;
+    m_bToolBarShown = Hidden(m_wndToolBar);
     ShowBar(m_wndToolBar, m_bToolBarShown);
 }
 
 void CMainFrame::OnViewStatusBar()
 {
-    m_bStatusBarShown = !m_bStatusBarShown;
+    m_bStatusBarShown = Hidden(m_wndStatusBar);
     ShowBar(m_wndStatusBar, m_bStatusBarShown);
 }
 
 void CMainFrame::OnViewModeBar()
 {
-    m_bModeBarShown = !m_bModeBarShown;
+    m_bModeBarShown = Hidden(m_wndModeBar);
     ShowBar(m_wndModeBar, m_bModeBarShown);
 }
 

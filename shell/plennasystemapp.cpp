@@ -397,5 +397,12 @@ void CPlennaSystemApp::OnFilePrintSetup()
         AfxMessageBox(CP932("ﾌﾟﾘﾝﾀｰが正しくｲﾝｽﾄｰﾙされていません。"), MB_ICONSTOP);
         return;
     }
-    TheUiServices().PrintSetup(&m_printerSettings);
+    PageMargins margins{m_printer.leftMargin, m_printer.topMargin, m_printer.rightMargin, m_printer.bottomMargin};
+    if (!TheUiServices().PrintSetup(&m_printerSettings, &margins))
+        return;
+    m_printer.leftMargin = margins.left;
+    m_printer.topMargin = margins.top;
+    m_printer.rightMargin = margins.right;
+    m_printer.bottomMargin = margins.bottom;
+    m_printer.setup = m_printerSettings;
 }

@@ -1,6 +1,9 @@
 #include "shell/splashdlg.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -25,8 +28,20 @@ bool CSplashDlg::Create(int edition)
     Widget()->setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
     Widget()->setFixedSize(kWidth, kHeight);
     ShowWindow(SW_SHOW);
-    Widget()->repaint();
+    PaintNow();
     return true;
+}
+
+void CSplashDlg::PaintNow()
+{
+    // The window system maps the window before anything painted shows: wait
+    // for that (briefly), then paint at once, before start-up goes on.
+    QWidget* w = Widget();
+    QElapsedTimer waited;
+    waited.start();
+    while (w->isVisible() && !(w->windowHandle() && w->windowHandle()->isExposed()) && waited.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    w->repaint();
 }
 
 void CSplashDlg::CreateControls()

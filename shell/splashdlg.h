@@ -23,4 +23,7 @@ public:
 
 protected:
     void CreateControls() override;
+
+private:
+    void PaintNow();
 };

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config ninja-build
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6opengl6-dev
+  qt6-translations-l10n  # Qt's own Japanese texts: file dialogs, standard buttons
   libjpeg62-turbo-dev libjpeg-turbo-progs libgsf-1-dev libgsf-bin
   fonts-ipafont-gothic fonts-ipafont-mincho
   libgtest-dev libgmock-dev libbenchmark-dev

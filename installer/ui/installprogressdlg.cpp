@@ -36,7 +36,10 @@ void CInstallProgressDlg::CreateControls()
     AddControl(IDC_INSTALL_FILE, file);
     AddControl(IDC_INSTALL_PROGRESS, bar_);
     AddControl(IDCANCEL, stop);
-    Widget()->resize(360, 130);
+    // A fixed frame: long file names are cut, the window does not jump.
+    for (QLabel* label : {phase, file})
+        label->setMinimumHeight(label->fontMetrics().height());
+    Widget()->setFixedSize(360, layout->totalSizeHint().height());
 }
 
 bool CInstallProgressDlg::Create()

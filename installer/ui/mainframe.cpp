@@ -1,8 +1,10 @@
 #include "installer/ui/mainframe.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 
 #include "platform/framework/commandids.h"
 #include "platform/framework/dialogbar.h"
@@ -72,6 +74,22 @@ int CMainFrame::OnCreate()
     statusBar_->SetPaneWidthFor(1, CP932("必要なサイズ=1000MB"));
     statusBar_->SetPaneText(1, "");
     return 0;
+}
+
+void CMainFrame::ActivateFrame(int cmdShow)
+{
+    QWidget* w = Widget();
+    if (w && !placed_ && !w->isVisible()) {
+        placed_ = true;
+        if (QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen()) {
+            const QRect available = screen->availableGeometry();
+            const QSize size = w->size().boundedTo(available.size());
+            w->resize(size);
+            w->move(available.left() + (available.width() - size.width()) / 2,
+                    available.top() + (available.height() - size.height()) / 2);
+        }
+    }
+    CFrameWnd::ActivateFrame(cmdShow);
 }
 
 void CMainFrame::SetStatusText(int pane, std::string_view text)

@@ -16,6 +16,8 @@ public:
     ~CMainFrame() override;
 
     int OnCreate() override;
+    // The first showing puts the frame in the middle of the screen.
+    void ActivateFrame(int cmdShow = -1) override;
     // Sets a pane's text and repaints it at once.
     void SetStatusText(int pane, std::string_view text);
     // Sets the dialog bar's prompt only when it differs from the last one set.
@@ -31,6 +33,7 @@ private:
     std::unique_ptr<CDialogBar> dialogBar_;
     std::string prompt_;
     int promptChanges_ = 0;
+    bool placed_ = false;
 };
 
 // The commands of the installer's menus, keys and dialog bar.

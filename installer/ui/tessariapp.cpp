@@ -7,6 +7,7 @@
 #include "installer/ui/tessaridoc.h"
 #include "installer/ui/tessariview.h"
 #include "platform/framework/commandids.h"
+#include "platform/framework/commandlineinfo.h"
 #include "platform/framework/doctemplate.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/uiservices.h"
@@ -34,8 +35,12 @@ bool CTessariApp::InitInstance()
         return false;
     AddDocTemplate(MakeTemplate<CSingleDocTemplate, CTessariDoc, CMainFrame, CTessariView>(
         128, CP932("Tessari\n\nTessar\n\n\nTessari.Document\nTessar Document")));
-    OnFileNew();
-    return m_pMainWnd != nullptr;
+    CCommandLineInfo info;
+    if (args_)
+        ParseCommandLine(info, *args_);
+    else
+        ParseCommandLine(info);
+    return ProcessShellCommand(info) && m_pMainWnd != nullptr;
 }
 
 void CTessariApp::OnAppAbout()

@@ -1,5 +1,7 @@
 #pragma once
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/framework/winapp.h"
 
@@ -14,9 +16,15 @@ public:
     // The source map folder on the CD (native, ending in '/').
     std::string m_strMapFolder;
 
+    // Words that stand for the program's arguments (tests).
+    void SetCommandLine(std::vector<std::string> args) { args_ = std::move(args); }
+
 protected:
     // The drive dialog; false when it is cancelled (tests stand in for it).
     virtual bool AskSourceDrive();
+
+private:
+    std::optional<std::vector<std::string>> args_;
 };
 
 // The source map folder of the running installer; empty without one.

@@ -185,6 +185,43 @@ std::string ProgramFolder()
     return slash == 0 ? "/" : exe.substr(0, slash);
 }
 
+namespace {
+
+std::optional<std::string>& LaunchFolderSlot()
+{
+    static std::optional<std::string> folder;
+    return folder;
+}
+
+std::string CurrentFolder()
+{
+    std::vector<char> buffer(PATH_MAX + 1);
+    return getcwd(buffer.data(), buffer.size()) ? std::string(buffer.data()) : std::string();
+}
+
+}  // namespace
+
+bool EnterProgramFolder()
+{
+    const std::string launch = CurrentFolder();
+    const std::string program = ProgramFolder();
+    if (chdir(program.c_str()) != 0)
+        return false;
+    if (!launch.empty() && !LaunchFolderSlot())
+        LaunchFolderSlot() = launch;
+    return true;
+}
+
+std::optional<std::string> LaunchFolder() { return LaunchFolderSlot(); }
+
+std::string LaunchRelativePath(std::string_view path)
+{
+    const std::optional<std::string>& launch = LaunchFolderSlot();
+    if (path.empty() || path[0] == '/' || !launch)
+        return std::string(path);
+    return JoinPath(*launch, path);
+}
+
 std::string WindowsFolder()
 {
     if (const char* dir = getenv("PLENNA_WINDOWS_DIR"); dir && *dir)

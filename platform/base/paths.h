@@ -21,6 +21,16 @@ std::string ResolvePathNoCase(std::string_view nativePath);
 
 // The folder of the running executable; PLENNA_PROGRAM_DIR overrides it.
 std::string ProgramFolder();
+// Makes the program folder the current folder, as a desktop shortcut starts a
+// program in its folder; the folder the program was started from is kept for
+// the paths its command line names. False when the folder cannot be entered.
+bool EnterProgramFolder();
+// The folder the program was started from (set by EnterProgramFolder).
+std::optional<std::string> LaunchFolder();
+// A path named on the command line: relative ones are taken from the launch
+// folder; unchanged when absolute or when the program stayed where it started.
+std::string LaunchRelativePath(std::string_view path);
+
 // The user's configuration folder standing in for the Windows directory:
 // PLENNA_WINDOWS_DIR, else $XDG_CONFIG_HOME, else ~/.config.
 std::string WindowsFolder();

@@ -26,6 +26,9 @@ constexpr unsigned ID_WINDOW_ARRANGE = 57649;
 constexpr unsigned ID_WINDOW_CASCADE = 57650;
 constexpr unsigned ID_WINDOW_TILE_HORZ = 57651;
 constexpr unsigned ID_WINDOW_TILE_VERT = 57652;
+// The numbered items of the window list: the first nine child frames.
+constexpr unsigned AFX_IDM_FIRST_MDICHILD = 0xFF00;
+constexpr unsigned kMaxWindowListItems = 9;
 constexpr unsigned ID_APP_ABOUT = 57664;
 constexpr unsigned ID_APP_EXIT = 57665;
 constexpr unsigned ID_HELP_INDEX = 57666;

@@ -1,5 +1,6 @@
 #include "platform/framework/commandlineinfo.h"
 
+#include "platform/base/paths.h"
 #include "platform/text/mbcs.h"
 
 void CCommandLineInfo::ParseParam(std::string_view word, bool flag, bool last)
@@ -24,7 +25,7 @@ void CCommandLineInfo::ParseParam(std::string_view word, bool flag, bool last)
         return;
     }
     if (m_strFileName.empty()) {
-        m_strFileName = std::string(word);
+        m_strFileName = LaunchRelativePath(word);
         if (m_nShellCommand == FileNew)
             m_nShellCommand = FileOpen;
         return;

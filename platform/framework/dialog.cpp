@@ -2,6 +2,7 @@
 
 #include "platform/framework/controlnotify.h"
 #include "platform/framework/ddx.h"
+#include "platform/framework/labelbuddies.h"
 #include "platform/framework/winapp.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/uiservices.h"
@@ -13,6 +14,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -64,6 +66,25 @@ private:
     std::function<void(QObject*, bool)> onFocus_;
 };
 
+// A dialog frame is not resized by the user: a dialog with a layout takes the
+// size of its content (following it when controls show or hide), at least
+// wide enough for its whole title. A dialog that set its own size keeps it.
+void FitToContent(QWidget* dialog)
+{
+    QLayout* layout = dialog->layout();
+    if (!layout || dialog->testAttribute(Qt::WA_Resized))
+        return;
+    // The title bar's icon and buttons beside the title's text.
+    const int titleWidth = dialog->fontMetrics().horizontalAdvance(dialog->windowTitle()) * 6 / 5 + 120;
+    const QSize hint = layout->totalSizeHint();
+    if (hint.width() >= titleWidth) {
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+        return;
+    }
+    const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(titleWidth) : hint.height();
+    dialog->setFixedSize(titleWidth, height);
+}
+
 }  // namespace
 
 CDialog::CDialog(CWnd* parent) : parent_(parent) {}
@@ -81,6 +102,7 @@ void CDialog::BuildIn(QWidget* widget)
     if (!Attach(widget, true))
         return;
     CreateControls();
+    AssignLabelBuddies(widget);
 }
 
 int CDialog::DoModal()
@@ -105,6 +127,7 @@ int CDialog::DoModal()
         // hidden: a dialog that is the program's main window hides itself in
         // the notification area and goes on running.
         dialog->setWindowModality(Qt::ApplicationModal);
+        FitToContent(dialog);
         dialog->show();
         QEventLoop loop;
         loop_ = &loop;
@@ -132,6 +155,8 @@ bool CDialog::Create(CWnd* parent)
         return false;
     ended_ = false;
     OnInitDialog();
+    if (Widget() && !Widget()->isVisible())
+        FitToContent(Widget());
     return true;
 }
 

@@ -38,6 +38,8 @@ QWidget* CFrameWnd::CreateFrameWidget(CWnd*)
 {
     auto* main = new QMainWindow;
     main->setAttribute(Qt::WA_DeleteOnClose, false);
+    // No bar menu of Qt's own: the bars are shown and hidden by commands.
+    main->setContextMenuPolicy(Qt::PreventContextMenu);
     return main;
 }
 

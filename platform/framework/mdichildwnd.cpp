@@ -59,7 +59,9 @@ void CMDIChildWnd::ActivateFrame(int cmdShow)
         // yet: the frame's size stands in for it.
         QWidget* areaWidget = mdiFrame_->MdiArea();
         const QSize area = areaWidget->isVisible() ? areaWidget->size() : areaWidget->window()->size();
-        sub->resize(std::max(area.width() * 3 / 4, 240), std::max(area.height() * 3 / 4, 180));
+        const QSize size(std::max(area.width() * 3 / 4, 240), std::max(area.height() * 3 / 4, 180));
+        sub->resize(size);
+        sub->move(mdiFrame_->NextChildPosition(size, sub));
     }
     ShowWindow(cmdShow);
     MDIActivate();
@@ -72,7 +74,20 @@ void CMDIChildWnd::OnUpdateFrameTitle(bool addToTitle)
     CDocument* doc = GetActiveDocument();
     if (!doc && !views_.empty())
         doc = views_.front()->GetDocument();
-    Widget()->setWindowTitle(Cp932ToQString(addToTitle && doc ? doc->GetTitle() : title_));
+    std::string title = addToTitle && doc ? doc->GetTitle() : title_;
+    if (addToTitle && doc) {
+        // A document shown in several frames numbers them: "title:1", "title:2".
+        std::vector<CFrameWnd*> frames;
+        for (CView* v : doc->Views())
+            if (CFrameWnd* f = v->GetParentFrame(); f && std::find(frames.begin(), frames.end(), f) == frames.end())
+                frames.push_back(f);
+        if (frames.size() > 1) {
+            const auto it = std::find(frames.begin(), frames.end(), this);
+            if (it != frames.end())
+                title += ":" + std::to_string(it - frames.begin() + 1);
+        }
+    }
+    Widget()->setWindowTitle(Cp932ToQString(title));
     if (mdiFrame_)
         mdiFrame_->OnUpdateFrameTitle(true);
 }

@@ -8,7 +8,9 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPageLayout>
 #include <algorithm>
+#include <cmath>
 
 // The printing part of the real UI services, on Qt Print Support.
 
@@ -34,10 +36,18 @@ std::unique_ptr<QPagedPaintDevice> QtUiServices::ShowPrintDialog(const PrinterSe
     return printer;
 }
 
-bool QtUiServices::ShowPrintSetup(PrinterSettings* settings)
+bool QtUiServices::ShowPrintSetup(PrinterSettings* settings, PageMargins* margins)
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(PageLayoutOf(*settings));
+    QPageLayout layout = PageLayoutOf(*settings);
+    if (margins) {
+        // Shown as the user gave them, even below what the printer can reach.
+        layout.setMode(QPageLayout::FullPageMode);
+        layout.setUnits(QPageLayout::Millimeter);
+        layout.setMargins(QMarginsF(margins->left / 100.0, margins->top / 100.0, margins->right / 100.0,
+                                    margins->bottom / 100.0));
+    }
+    printer.setPageLayout(layout);
     QPointer<QPageSetupDialog> dialog = new QPageSetupDialog(&printer, QApplication::activeWindow());
     const int result = dialog->exec();
     if (!dialog)
@@ -46,6 +56,11 @@ bool QtUiServices::ShowPrintSetup(PrinterSettings* settings)
     if (result != QDialog::Accepted)
         return false;
     *settings = SettingsOf(printer.pageLayout());
+    if (margins) {
+        const QMarginsF m = printer.pageLayout().margins(QPageLayout::Millimeter);
+        auto hundredths = [](qreal mm) { return static_cast<int>(std::lround(mm * 100.0)); };
+        *margins = {hundredths(m.left()), hundredths(m.top()), hundredths(m.right()), hundredths(m.bottom())};
+    }
     return true;
 }
 

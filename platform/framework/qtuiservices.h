@@ -12,7 +12,7 @@ protected:
     bool PrinterInstalled() override;
     std::unique_ptr<QPagedPaintDevice> ShowPrintDialog(const PrinterSettings& settings, const CPrintInfo& info,
                                                        const std::string& title) override;
-    bool ShowPrintSetup(PrinterSettings* settings) override;
+    bool ShowPrintSetup(PrinterSettings* settings, PageMargins* margins) override;
     void ShowPrintPreview(const PrinterSettings& settings, const std::string& title,
                           const std::function<void(QPagedPaintDevice*)>& render) override;
 };

@@ -7,6 +7,7 @@
 #include "platform/framework/doctemplate.h"
 #include "platform/framework/document.h"
 #include "platform/framework/framewnd.h"
+#include "platform/framework/qttranslations.h"
 #include "platform/framework/qtuiservices.h"
 #include "platform/framework/view.h"
 #include "platform/framework/wnd.h"
@@ -137,6 +138,7 @@ void CWinApp::RunIdle()
 
 int CWinApp::Run()
 {
+    InstallQtTranslations();
     if (!InitInstance())
         return ExitInstance();
     if (m_pMainWnd && m_pMainWnd->IsWindow()) {

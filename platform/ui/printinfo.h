@@ -24,6 +24,15 @@ struct PrinterSettings {
     friend bool operator==(const PrinterSettings&, const PrinterSettings&) = default;
 };
 
+// Page margins in 1/100 mm, as the page setup dialog shows them.
+struct PageMargins {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    friend bool operator==(const PageMargins&, const PageMargins&) = default;
+};
+
 // The page layout of the settings (an unknown paper code is A4), and back.
 QPageLayout PageLayoutOf(const PrinterSettings& settings);
 PrinterSettings SettingsOf(const QPageLayout& layout);

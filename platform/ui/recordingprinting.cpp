@@ -67,15 +67,18 @@ std::unique_ptr<QPagedPaintDevice> RecordingUiServices::ShowPrintDialog(const Pr
     return MakeDevice(&prints, std::move(rec));
 }
 
-bool RecordingUiServices::ShowPrintSetup(PrinterSettings* settings)
+bool RecordingUiServices::ShowPrintSetup(PrinterSettings* settings, PageMargins* margins)
 {
+    setupMarginsShown.push_back(margins ? std::optional<PageMargins>(*margins) : std::nullopt);
     if (setupAnswers_.empty())
         return false;
-    std::optional<PrinterSettings> answer = setupAnswers_.front();
+    const SetupAnswer answer = setupAnswers_.front();
     setupAnswers_.pop_front();
-    if (!answer)
+    if (!answer.settings)
         return false;
-    *settings = *answer;
+    *settings = *answer.settings;
+    if (margins && answer.margins)
+        *margins = *answer.margins;
     return true;
 }
 

@@ -39,7 +39,14 @@ public:
     void AnswerMessageBox(int result) { messageAnswers_.push_back(result); }
     // false cancels the next print dialog; unanswered ones print.
     void AnswerPrintDialog(bool print) { printAnswers_.push_back(print); }
-    void AnswerPrintSetup(std::optional<PrinterSettings> settings) { setupAnswers_.push_back(settings); }
+    // The next setup dialog's answer: nothing cancels it; margins, when
+    // given, are what the user entered.
+    void AnswerPrintSetup(std::optional<PrinterSettings> settings, std::optional<PageMargins> margins = {})
+    {
+        setupAnswers_.push_back({settings, margins});
+    }
+    // The margins each setup dialog was filled with (none: shown without).
+    std::vector<std::optional<PageMargins>> setupMarginsShown;
     bool printerInstalled = true;
     int printDialogs = 0;
     std::vector<PrintRecord> prints;
@@ -59,13 +66,17 @@ protected:
     bool PrinterInstalled() override { return printerInstalled; }
     std::unique_ptr<QPagedPaintDevice> ShowPrintDialog(const PrinterSettings& settings, const CPrintInfo& info,
                                                        const std::string& title) override;
-    bool ShowPrintSetup(PrinterSettings* settings) override;
+    bool ShowPrintSetup(PrinterSettings* settings, PageMargins* margins) override;
     void ShowPrintPreview(const PrinterSettings& settings, const std::string& title,
                           const std::function<void(QPagedPaintDevice*)>& render) override;
 
 private:
     std::deque<bool> printAnswers_;
-    std::deque<std::optional<PrinterSettings>> setupAnswers_;
+    struct SetupAnswer {
+        std::optional<PrinterSettings> settings;
+        std::optional<PageMargins> margins;
+    };
+    std::deque<SetupAnswer> setupAnswers_;
     std::deque<int> messageAnswers_;
     std::deque<std::optional<std::string>> fileAnswers_;
 };

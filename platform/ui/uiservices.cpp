@@ -35,7 +35,7 @@ protected:
     {
         return nullptr;
     }
-    bool ShowPrintSetup(PrinterSettings*) override { return false; }
+    bool ShowPrintSetup(PrinterSettings*, PageMargins*) override { return false; }
     void ShowPrintPreview(const PrinterSettings&, const std::string&,
                           const std::function<void(QPagedPaintDevice*)>&) override
     {
@@ -133,11 +133,11 @@ std::unique_ptr<QPagedPaintDevice> UiServices::OpenPrinter(const PrinterSettings
     return ShowPrintDialog(settings, info, std::string(title));
 }
 
-bool UiServices::PrintSetup(PrinterSettings* settings)
+bool UiServices::PrintSetup(PrinterSettings* settings, PageMargins* margins)
 {
     if (PaintScope::InPaint())
         return false;
-    return ShowPrintSetup(settings);
+    return ShowPrintSetup(settings, margins);
 }
 
 void UiServices::PrintPreview(const PrinterSettings& settings, std::string_view title,

@@ -95,7 +95,8 @@ public:
     bool HasPrinter();
     std::unique_ptr<QPagedPaintDevice> OpenPrinter(const PrinterSettings& settings, const CPrintInfo& info,
                                                    std::string_view title);
-    bool PrintSetup(PrinterSettings* settings);
+    // With margins, the dialog shows and returns them too.
+    bool PrintSetup(PrinterSettings* settings, PageMargins* margins = nullptr);
     void PrintPreview(const PrinterSettings& settings, std::string_view title,
                       const std::function<void(QPagedPaintDevice*)>& render);
 
@@ -107,7 +108,7 @@ protected:
     virtual bool PrinterInstalled() = 0;
     virtual std::unique_ptr<QPagedPaintDevice> ShowPrintDialog(const PrinterSettings& settings, const CPrintInfo& info,
                                                                const std::string& title) = 0;
-    virtual bool ShowPrintSetup(PrinterSettings* settings) = 0;
+    virtual bool ShowPrintSetup(PrinterSettings* settings, PageMargins* margins) = 0;
     virtual void ShowPrintPreview(const PrinterSettings& settings, const std::string& title,
                                   const std::function<void(QPagedPaintDevice*)>& render) = 0;
 

@@ -2,6 +2,8 @@
 // levels and status texts, and every way of moving the map.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <filesystem>
 
 #include "mapdoc/hints.h"
@@ -388,6 +390,39 @@ TEST_F(SampleMapView, StatusPaneShowsThePointerPosition)
     view->OnMouseMove(0, {kW / 2 + 7, kH / 2 - 5});
     EXPECT_EQ(host.Pane(0), CPlennaProView::CoordinateText(view->ClientToMap({kW / 2 + 7, kH / 2 - 5})));
     EXPECT_EQ(Cp932ToUtf8(host.Pane(0)).rfind("東経 139度45分", 0), 0u) << Cp932ToUtf8(host.Pane(0));
+}
+
+TEST_F(SampleMapView, StatusPaneFollowsTheMapUnderAStillPointerWhenTheViewMoves)
+{
+    view->SetLevel(6);
+    CentreOn(139.76, 35.68);
+    const CPoint at{kW / 2 + 7, kH / 2 - 5};
+    CPoint screen = at;
+    view->ClientToScreen(&screen);
+    thePointer.screen = screen;
+    thePointer.over = true;
+    view->OnMouseMove(0, at);
+    struct Step {
+        const char* name;
+        std::function<void()> move;
+    } steps[] = {
+        {"scroll right", [&] { view->OnCommand(ID_SCROLL_RIGHT); }},
+        {"scroll down", [&] { view->OnCommand(ID_SCROLL_DOWN); }},
+        {"zoom out", [&] { view->SetLevel(5); }},
+        {"centred elsewhere", [&] { CentreOn(139.70, 35.60); }},
+    };
+    for (const Step& step : steps) {
+        const std::string before = host.Pane(0);
+        step.move();
+        EXPECT_NE(host.Pane(0), before) << step.name;
+        EXPECT_EQ(host.Pane(0), CPlennaProView::CoordinateText(view->ClientToMap(at))) << step.name;
+    }
+    // A pointer elsewhere leaves the pane alone.
+    thePointer.over = false;
+    const std::string before = host.Pane(0);
+    view->OnCommand(ID_SCROLL_LEFT);
+    EXPECT_EQ(host.Pane(0), before);
+    thePointer = {};
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "mapdoc/mapobjects.h"
 #include "platform/base/files.h"
 #include "platform/base/fileset.h"
+#include "platform/framework/commandids.h"
 #include "platform/persist/compoundfile.h"
 #include "platform/text/cp932.h"
 #include "tests/mapdoc/maphost.h"
@@ -145,6 +146,30 @@ TEST_F(MapDocumentTest, RasterDocumentSavesAndReopensWithItsGeoReferenceAndViewS
     const int pixelGeo = 2 * (kGeo.right - kGeo.left) / kPicW;
     EXPECT_NEAR(view2->GetViewCenterGeo().x, centre.x, pixelGeo);
     EXPECT_NEAR(view2->GetViewCenterGeo().y, centre.y, pixelGeo);
+}
+
+TEST_F(MapDocumentTest, SaveAsGivesTheDocumentAndItsWindowTheNewName)
+{
+    const std::string picture = File("pics/map.bmp");
+    const std::string path = File("docs/tokyo.rxf");
+    Write(picture, Picture());
+    WriteRasterDocument(path, picture);
+    CPlennaProDoc* doc = host.Open(path);
+    ASSERT_NE(doc, nullptr);
+    QWidget* child = Host::ViewOf(doc)->GetParentFrame()->Widget();
+    EXPECT_EQ(child->windowTitle(), Cp932ToQString(CP932("tokyo(有効)")));
+
+    const std::string renamed = File("docs/osaka.rxf");
+    host.ui.AnswerFileDialog(renamed);
+    Host::ViewOf(doc)->OnCommand(ID_FILE_SAVE_AS);
+    EXPECT_EQ(doc->GetPathName(), renamed);
+    EXPECT_EQ(doc->GetTitle(), CP932("osaka(有効)"));
+    EXPECT_EQ(child->windowTitle(), Cp932ToQString(CP932("osaka(有効)")));
+    EXPECT_TRUE(fs::exists(renamed));
+
+    // Saving under the same name keeps the title.
+    ASSERT_TRUE(doc->DoFileSave());
+    EXPECT_EQ(doc->GetTitle(), CP932("osaka(有効)"));
 }
 
 TEST_F(MapDocumentTest, ViewStateFromTheProfileIsGuarded)

@@ -26,6 +26,8 @@
 #include "platform/persist/profile.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/recordinguiservices.h"
+#include "mapengine/dialogs/filesearchdlg.h"
+#include "platform/framework/labelbuddies.h"
 #include "shell/aboutdlg.h"
 #include "shell/mainframe.h"
 #include "shell/plennasystemapp.h"
@@ -294,6 +296,32 @@ TEST_F(StartupTest, DisplaySettingsAndPlacementComeBackAtTheNextStart)
     }
 }
 
+TEST_F(StartupTest, BarsHiddenOtherwiseThanByTheirCommandsKeepMenuAndProfileRight)
+{
+    {
+        CPlennaSystemApp app;
+        app.SetCommandLine({});
+        ASSERT_TRUE(app.InitInstance());
+        CMainFrame* frame = app.MainFrame();
+        EXPECT_EQ(frame->Widget()->contextMenuPolicy(), Qt::PreventContextMenu) << "no bar menu of Qt's own";
+        // Hidden otherwise than by its command: the menu and the command follow.
+        frame->m_wndModeBar.ToolBar()->setVisible(false);
+        ASSERT_FALSE(Shown(frame->m_wndModeBar));
+        CTestCmdUI check(ID_VIEW_MODEBAR);
+        check.DoUpdate(frame, true);
+        EXPECT_EQ(check.m_nCheck, 0);
+        frame->OnCommand(ID_VIEW_MODEBAR);
+        EXPECT_TRUE(Shown(frame->m_wndModeBar)) << "the command shows the hidden bar";
+        frame->m_wndToolBar.ToolBar()->setVisible(false);
+        frame->m_wndStatusBar.Widget()->setVisible(false);
+        Close(app);
+    }
+    Profile p = ReadProfile();
+    EXPECT_EQ(p.GetProfileInt("Setting", "ShowToolBar", -1), 0);
+    EXPECT_EQ(p.GetProfileInt("Setting", "ShowModeBar", -1), 1);
+    EXPECT_EQ(p.GetProfileInt("Setting", "ShowStatusBar", -1), 0);
+}
+
 TEST_F(StartupTest, ClosingMaximisedOrMinimisedRestoresMaximised)
 {
     for (int show : {SW_SHOWMAXIMIZED, SW_SHOWMINIMIZED}) {
@@ -336,9 +364,17 @@ TEST_F(StartupTest, PrintSetupAndAutoScrollCommands)
         PrinterSettings chosen;
         chosen.orientation = 2;
         chosen.paper = 12;
-        ui.AnswerPrintSetup(chosen);
+        ui.AnswerPrintSetup(chosen, PageMargins{1000, 1100, 1200, 1300});
         frame->OnCommand(ID_FILE_PRINT_SETUP);
         EXPECT_EQ(app.m_printerSettings.paper, 12);
+        ASSERT_EQ(ui.setupMarginsShown.size(), 1u);
+        EXPECT_EQ(ui.setupMarginsShown[0], (PageMargins{3500, 3500, 3000, 3000})) << "filled with the defaults";
+        EXPECT_EQ(app.m_printer.leftMargin, 1000);
+        EXPECT_EQ(app.m_printer.bottomMargin, 1300);
+        // A cancelled dialog changes nothing.
+        ui.AnswerPrintSetup(std::nullopt, PageMargins{1, 2, 3, 4});
+        frame->OnCommand(ID_FILE_PRINT_SETUP);
+        EXPECT_EQ(app.m_printer.leftMargin, 1000);
 
         EXPECT_TRUE(app.m_host.m_bAutoScroll);
         CTestCmdUI check(ID_AUTO_SCROLL);
@@ -355,6 +391,13 @@ TEST_F(StartupTest, PrintSetupAndAutoScrollCommands)
     ASSERT_TRUE(app.InitInstance());
     EXPECT_EQ(app.m_printerSettings.orientation, 2);
     EXPECT_EQ(app.m_printerSettings.paper, 12);
+    EXPECT_EQ(app.m_printer.leftMargin, 1000);
+    EXPECT_EQ(app.m_printer.topMargin, 1100);
+    EXPECT_EQ(app.m_printer.rightMargin, 1200);
+    EXPECT_EQ(app.m_printer.bottomMargin, 1300);
+    ui.AnswerPrintSetup(PrinterSettings{}, std::nullopt);
+    app.MainFrame()->OnCommand(ID_FILE_PRINT_SETUP);
+    EXPECT_EQ(ui.setupMarginsShown.back(), (PageMargins{1000, 1100, 1200, 1300})) << "the profile's margins shown";
     Close(app);
 }
 
@@ -455,6 +498,27 @@ TEST_F(StartupTest, SplashShowsThePictureOfTheEdition)
         splash.DestroyWindow();
         RunPostedCalls();
     }
+}
+
+TEST_F(StartupTest, NoLabelOfTheProgramsDialogsShowsItsAmpersand)
+{
+    CPlennaSystemApp app;
+    CAboutDlg about;
+    about.Fill(app, 64ull * 1024 * 1024);
+    ASSERT_TRUE(about.Create());
+    EXPECT_TRUE(UnboundMnemonicLabels(about.Widget()).isEmpty())
+        << UnboundMnemonicLabels(about.Widget()).join(" | ").toStdString();
+    about.DestroyWindow();
+    CSplashDlg splash;
+    ASSERT_TRUE(splash.Create(0));
+    EXPECT_TRUE(UnboundMnemonicLabels(splash.Widget()).isEmpty());
+    splash.DestroyWindow();
+    CFileSearchDlg search;
+    ASSERT_TRUE(search.Create());
+    EXPECT_TRUE(UnboundMnemonicLabels(search.Widget()).isEmpty())
+        << UnboundMnemonicLabels(search.Widget()).join(" | ").toStdString();
+    search.DestroyWindow();
+    RunPostedCalls();
 }
 
 TEST_F(StartupTest, MapFolderNameChangesRefreshTheListAtTheNextIdle)

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <filesystem>
 #include <fstream>
 
@@ -85,6 +87,47 @@ TEST_F(DialogsTest, ACancelledDriveDialogEndsTheProgram)
     EXPECT_FALSE(app.InitInstance());
     EXPECT_EQ(app.m_pMainWnd, nullptr);
     EXPECT_TRUE(ui_.messages.empty());
+}
+
+// A drive that the test gives.
+class GivenDriveApp : public CTessariApp {
+public:
+    std::string folder;
+
+protected:
+    bool AskSourceDrive() override
+    {
+        m_strMapFolder = folder;
+        return true;
+    }
+};
+
+TEST_F(DialogsTest, StartUpCarriesTheCommandLineOut)
+{
+    TempFolder cd;
+    {
+        GivenDriveApp app;
+        app.folder = cd.Path() + "/";
+        app.SetCommandLine({cd.File("missing.dat")});
+        EXPECT_FALSE(app.InitInstance()) << "a named document that does not open ends the program";
+        EXPECT_FALSE(ui_.messages.empty());
+        if (app.m_pMainWnd)
+            app.m_pMainWnd->DestroyWindow();
+        RunPostedCalls();
+    }
+    GivenDriveApp app;
+    app.folder = cd.Path() + "/";
+    app.SetCommandLine({});
+    ASSERT_TRUE(app.InitInstance()) << "nothing named: a new document";
+    ASSERT_NE(app.m_pMainWnd, nullptr);
+    EXPECT_EQ(app.Documents().size(), 1u);
+    // The frame opens in the middle of the screen.
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect frame = app.m_pMainWnd->Widget()->geometry();
+    EXPECT_LE(std::abs(frame.center().x() - available.center().x()), 2);
+    EXPECT_LE(std::abs(frame.center().y() - available.center().y()), 2);
+    app.m_pMainWnd->SendMessage(WM_CLOSE);
+    RunPostedCalls();
 }
 
 TEST_F(DialogsTest, RangeDialogSplitsAndJoinsTheEdges)

@@ -3,6 +3,7 @@
 #include "platform/base/files.h"
 #include "tests/support/tempfolder.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -103,6 +104,31 @@ TEST(Paths, ProgramFolder)
     struct stat st;
     ASSERT_EQ(stat(folder.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST(Paths, EnterProgramFolderKeepsTheLaunchFolderForCommandLinePaths)
+{
+    namespace fs = std::filesystem;
+    const fs::path saved = fs::current_path();
+    TempFolder launch, program;
+    fs::current_path(launch.Path());
+    {
+        ScopedEnv env("PLENNA_PROGRAM_DIR", program.Path());
+        ASSERT_TRUE(EnterProgramFolder());
+    }
+    EXPECT_EQ(fs::current_path(), fs::canonical(program.Path()));
+    ASSERT_TRUE(LaunchFolder());
+    const std::string from = *LaunchFolder();
+    EXPECT_EQ(fs::path(from), fs::canonical(launch.Path()));
+    EXPECT_EQ(LaunchRelativePath("maps/a.rxf"), from + "/maps/a.rxf");
+    EXPECT_EQ(LaunchRelativePath("/abs/a.rxf"), "/abs/a.rxf");
+    EXPECT_EQ(LaunchRelativePath(""), "");
+    {
+        ScopedEnv env("PLENNA_PROGRAM_DIR", program.File("missing"));
+        EXPECT_FALSE(EnterProgramFolder());
+    }
+    EXPECT_EQ(*LaunchFolder(), from) << "the first launch folder stays";
+    fs::current_path(saved);
 }
 
 TEST(Paths, WindowsFolderOrder)

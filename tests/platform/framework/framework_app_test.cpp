@@ -5,6 +5,7 @@
 #include "platform/framework/doctemplate.h"
 #include "platform/framework/document.h"
 #include "platform/framework/framewnd.h"
+#include "platform/framework/qttranslations.h"
 #include "platform/framework/scrollview.h"
 #include "platform/framework/winapp.h"
 #include "platform/text/cp932.h"
@@ -12,6 +13,8 @@
 #include "tests/support/tempfolder.h"
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
@@ -45,6 +48,7 @@ TEST(CommandLineTest, WordsAndSwitches)
     } cases[] = {
         {"nothing", {}, CCommandLineInfo::FileNew, "", true, 10},
         {"a document", {"/m/a.rxf"}, CCommandLineInfo::FileOpen, "/m/a.rxf", true, 10},
+        {"a relative document", {"m/a.rxf"}, CCommandLineInfo::FileOpen, "m/a.rxf", true, 10},
         {"print", {"/p", "/m/a.rxf"}, CCommandLineInfo::FilePrint, "/m/a.rxf", true, 10},
         {"dde", {"-dde"}, CCommandLineInfo::FileDDE, "", true, 10},
         {"embedding", {"/Embedding"}, CCommandLineInfo::FileNew, "", false, 10},
@@ -60,6 +64,17 @@ TEST(CommandLineTest, WordsAndSwitches)
         EXPECT_EQ(info.m_bShowSplash, c.splash);
         EXPECT_EQ(info.cachePages, c.cache);
     }
+}
+
+TEST(QtTranslationsTest, QtsOwnButtonsAndDialogsSpeakJapanese)
+{
+    ASSERT_TRUE(InstallQtTranslations());
+    EXPECT_TRUE(InstallQtTranslations()) << "once is enough";
+    QDialogButtonBox box(QDialogButtonBox::Open | QDialogButtonBox::Cancel);
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), QString::fromUtf8("キャンセル"));
+    EXPECT_TRUE(box.button(QDialogButtonBox::Open)->text().contains(QString::fromUtf8("開く")))
+        << box.button(QDialogButtonBox::Open)->text().toStdString();
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
 }
 
 class Overview : public CScrollView {

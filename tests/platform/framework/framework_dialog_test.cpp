@@ -1,10 +1,13 @@
 #include "platform/base/postcall.h"
 #include "platform/framework/ddx.h"
 #include "platform/framework/dialog.h"
+#include "platform/framework/labelbuddies.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/recordinguiservices.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -77,6 +80,49 @@ protected:
     RecordingUiServices ui;
     ScopedUiServices scope{ui};
 };
+
+// Labels of a template: each mnemonic reaches the next control that takes focus.
+class LabelsDialog : public CDialog {
+public:
+    QLabel *name = nullptr, *plain = nullptr, *skip = nullptr, *own = nullptr;
+    QLineEdit* nameEdit = nullptr;
+    QComboBox* combo = nullptr;
+    QLineEdit* ownEdit = nullptr;
+    void CreateControls() override
+    {
+        auto* grid = new QGridLayout(Widget());
+        grid->addWidget(name = new QLabel(QString::fromUtf8("名称(&N):")), 0, 0);
+        grid->addWidget(nameEdit = new QLineEdit, 0, 1);
+        grid->addWidget(plain = new QLabel(QStringLiteral("A && B")), 1, 0);
+        grid->addWidget(skip = new QLabel(QString::fromUtf8("種類(&K)")), 2, 0);
+        grid->addWidget(new QLabel(QStringLiteral("note")), 2, 1);
+        auto* display = new QPushButton(QStringLiteral("shown only"));
+        display->setFocusPolicy(Qt::NoFocus);
+        grid->addWidget(display, 2, 2);
+        grid->addWidget(combo = new QComboBox, 2, 3);
+        grid->addWidget(own = new QLabel(QStringLiteral("&Own")), 3, 0);
+        ownEdit = new QLineEdit;
+        own->setBuddy(ownEdit);
+        grid->addWidget(new QLineEdit, 3, 1);
+        grid->addWidget(ownEdit, 3, 2);
+    }
+};
+
+TEST(LabelBuddies, MnemonicsGoToTheNextControlThatTakesFocus)
+{
+    LabelsDialog dlg;
+    ASSERT_TRUE(dlg.Create());
+    EXPECT_EQ(dlg.name->buddy(), dlg.nameEdit);
+    EXPECT_EQ(dlg.plain->buddy(), nullptr) << "\"&&\" is no mnemonic";
+    EXPECT_EQ(dlg.skip->buddy(), dlg.combo) << "past labels and controls that take no focus";
+    EXPECT_EQ(dlg.own->buddy(), dlg.ownEdit) << "a buddy given stays";
+    EXPECT_TRUE(UnboundMnemonicLabels(dlg.Widget()).isEmpty());
+    // Without the framework's pass Qt would show the "&".
+    QWidget bare;
+    auto* label = new QLabel(QString::fromUtf8("名称(&N):"), &bare);
+    EXPECT_EQ(UnboundMnemonicLabels(&bare), QStringList{label->text()});
+    dlg.DestroyWindow();
+}
 
 TEST_F(DialogTest, DataExchangeRoundTripsEveryKindOfField)
 {

@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QCoreApplication>
 #include <QIcon>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QTimer>
 #include <QWidget>
@@ -122,6 +124,7 @@ public:
     CStatusBar statusBar;
     CDialogBar panel;
     QMenu* fileMenu = nullptr;
+    QMenu* windowMenu = nullptr;
 
     TestMainFrame()
     {
@@ -136,6 +139,11 @@ public:
         AddMenuItem(fileMenu, ID_SPLIT, CP932("JPEG分割"));
         AddMenuItem(fileMenu, ID_NOBODY, "Nobody");
         AddMenuItem(fileMenu, ID_APP, "App");
+        windowMenu = AddMenu(CP932("ｳｨﾝﾄﾞｳ(&W)"));
+        AddMenuItem(windowMenu, ID_WINDOW_NEW, CP932("新しいｳｨﾝﾄﾞｳを開く(&N)"));
+        AddMenuItem(windowMenu, ID_WINDOW_CASCADE, CP932("重ねて表示(&C)"));
+        AddMenuItem(windowMenu, ID_WINDOW_TILE_HORZ, CP932("並べて表示(&T)"));
+        AddMenuItem(windowMenu, ID_WINDOW_ARRANGE, CP932("ｱｲｺﾝの整列(&A)"));
         if (!toolBar.Create(this) || !statusBar.Create(this))
             return -1;
         toolBar.AddButton(ID_GREYED, QIcon(), "Greyed");
@@ -148,8 +156,9 @@ public:
         AddAccelerator(QKeySequence(Qt::CTRL | Qt::Key_G), ID_GREYED);
         return 0;
     }
-    void OnInitMenuPopup(QMenu*) override
+    void OnInitMenuPopup(QMenu* menu) override
     {
+        CMDIFrameWnd::OnInitMenuPopup(menu);
         if (!splitJpeg && RemoveMenuItem(ID_SPLIT))
             DrawMenuBar();
     }
@@ -318,6 +327,113 @@ TEST_F(DocViewTest, MenuItemRemovedWhenTheMenuOpens)
     EXPECT_EQ(main->fileMenu->actions().size(), 3);
     main->UpdateMenu(main->fileMenu);  // opening again is harmless
     EXPECT_EQ(main->fileMenu->actions().size(), 3);
+}
+
+// The window menu's list items after the commands: texts and check marks.
+std::vector<std::pair<QString, bool>> WindowList(QMenu* menu)
+{
+    std::vector<std::pair<QString, bool>> out;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator() && a->data().toUInt() >= AFX_IDM_FIRST_MDICHILD)
+            out.emplace_back(a->text(), a->isChecked());
+    return out;
+}
+
+QRect AreaRect(CMDIFrameWnd* frame) { return QRect(QPoint(0, 0), frame->MdiArea()->viewport()->size()); }
+
+TEST_F(DocViewTest, WindowMenuListsTheChildrenAndRunsTheWindowCommands)
+{
+    main->UpdateMenu(main->windowMenu);
+    EXPECT_FALSE(main->FindMenuItem(ID_WINDOW_CASCADE)->isEnabled()) << "no child: nothing to arrange";
+    EXPECT_FALSE(main->FindMenuItem(ID_WINDOW_NEW)->isEnabled());
+    EXPECT_TRUE(WindowList(main->windowMenu).empty());
+
+    main->Widget()->resize(800, 600);
+    main->Widget()->show();
+    CDocument* a = app.OpenDocumentFile(pathA);
+    CDocument* b = app.OpenDocumentFile(pathB);
+    ASSERT_TRUE(a && b);
+    main->UpdateMenu(main->windowMenu);
+    main->UpdateMenu(main->windowMenu);  // rebuilt, not added twice
+    for (unsigned id : {ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE_HORZ, ID_WINDOW_ARRANGE})
+        EXPECT_TRUE(main->FindMenuItem(id)->isEnabled()) << id;
+    using List = std::vector<std::pair<QString, bool>>;
+    EXPECT_EQ(WindowList(main->windowMenu), (List{{"&1 a.rxf", false}, {"&2 b.rxf", true}}));
+
+    // A list item activates its child.
+    main->FindMenuItem(AFX_IDM_FIRST_MDICHILD)->trigger();
+    EXPECT_EQ(main->MDIGetActive(), ViewOf(a)->GetParentFrame());
+    main->UpdateMenu(main->windowMenu);
+    EXPECT_EQ(WindowList(main->windowMenu), (List{{"&1 a.rxf", true}, {"&2 b.rxf", false}}));
+
+    // A second window on the active document numbers both of its frames.
+    main->FindMenuItem(ID_WINDOW_NEW)->trigger();
+    ASSERT_EQ(main->Children().size(), 3u);
+    ASSERT_EQ(a->Views().size(), 2u);
+    main->UpdateMenu(main->windowMenu);
+    EXPECT_EQ(WindowList(main->windowMenu),
+              (List{{"&1 a.rxf:1", false}, {"&2 b.rxf", false}, {"&3 a.rxf:2", true}}));
+
+    // Tiled: inside the area, no two overlapping, the area covered.
+    main->FindMenuItem(ID_WINDOW_TILE_HORZ)->trigger();
+    const QRect area = AreaRect(main);
+    int covered = 0;
+    std::vector<QRect> tiles;
+    for (CMDIChildWnd* c : main->Children()) {
+        const QRect g = c->SubWindow()->geometry();
+        EXPECT_TRUE(area.contains(g)) << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
+        for (const QRect& other : tiles)
+            EXPECT_FALSE(other.intersects(g));
+        tiles.push_back(g);
+        covered += g.width() * g.height();
+    }
+    EXPECT_EQ(covered, area.width() * area.height());
+
+    // Cascaded: each one a title bar further down and right, inside the area.
+    main->FindMenuItem(ID_WINDOW_CASCADE)->trigger();
+    const std::vector<CMDIChildWnd*> children = main->Children();
+    const int step = main->CascadeStep();
+    for (size_t i = 0; i < children.size(); ++i) {
+        const QRect g = children[i]->SubWindow()->geometry();
+        EXPECT_EQ(g.topLeft(), QPoint(step, step) * static_cast<int>(i)) << i;
+        EXPECT_TRUE(area.contains(g)) << i;
+    }
+
+    // Minimized children line up along the bottom.
+    for (CMDIChildWnd* c : children)
+        c->ShowWindow(SW_MINIMIZE);
+    main->FindMenuItem(ID_WINDOW_ARRANGE)->trigger();
+    int x = 0;
+    for (CMDIChildWnd* c : children) {
+        const QRect g = c->SubWindow()->geometry();
+        EXPECT_EQ(g.left(), x);
+        EXPECT_EQ(g.bottom(), area.bottom());
+        x += g.width();
+    }
+}
+
+TEST_F(DocViewTest, NewChildrenOpenInsideTheVisibleAreaCascadedFromThePreviousOne)
+{
+    main->Widget()->resize(640, 480);
+    main->Widget()->show();
+    const int step = main->CascadeStep();
+    QPoint expected(0, 0);
+    bool wrapped = false;
+    for (int i = 0; i < 12; ++i) {
+        const std::string path = folder.File("m" + std::to_string(i) + ".rxf");
+        ASSERT_TRUE(WriteFileAtomic(path, "DOC m"));
+        CDocument* doc = app.OpenDocumentFile(path);
+        ASSERT_TRUE(doc);
+        const QRect g = ViewOf(doc)->GetParentFrame()->Widget()->geometry();
+        EXPECT_TRUE(AreaRect(main).contains(g)) << i << ": " << g.x() << "," << g.y() << " " << g.width() << "x"
+                                                << g.height();
+        if (i > 0 && g.topLeft() == QPoint(0, 0))
+            wrapped = true;
+        else
+            EXPECT_EQ(g.topLeft(), expected) << i;
+        expected = g.topLeft() + QPoint(step, step);
+    }
+    EXPECT_TRUE(wrapped) << "back to the corner when the next would leave the area";
 }
 
 TEST_F(DocViewTest, OpeningTheSamePathTwiceReturnsTheOpenDocument)
