@@ -1,5 +1,6 @@
 #include "shell/mainframe.h"
 
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTabWidget>
@@ -7,6 +8,11 @@
 #include <QWidget>
 #include <ctime>
 
+#include "mapdoc/tables/dialogs/iconpicker.h"
+#include "mapdoc/tables/group.h"
+#include "mapdoc/tables/iconlib.h"
+#include "mapengine/dialogs/colorpopup.h"
+#include "mapengine/dialogs/fontlist.h"
 #include "platform/draw/font.h"
 #include "platform/framework/cmdui.h"
 #include "platform/framework/commandids.h"
@@ -57,6 +63,8 @@ bool Hidden(const CControlBar& bar) { return !bar.Widget() || bar.Widget()->isHi
 
 CMainFrame::CMainFrame()
 {
+    MapCommand(ID_CUSTOMINFO_COLOR, &CMainFrame::OnCustomInfoColor);
+    MapCommand(ID_CUSTOMINFO_ICON, &CMainFrame::OnCustomInfoIcon);
     MapCommand(ID_VIEW_TOOLBAR, &CMainFrame::OnViewToolBar);
     MapCommand(ID_VIEW_STATUS_BAR, &CMainFrame::OnViewStatusBar);
     MapCommand(ID_VIEW_MODEBAR, &CMainFrame::OnViewModeBar);
@@ -85,7 +93,8 @@ int CMainFrame::OnCreate()
     }
     // 4. The frame's menus.
     BuildMenus();
-    // 5. Default font of new custom information.
+    // 5. The installed faces; the default font of new custom information.
+    theFontList.Enumerate();
     if (app) {
         const std::string wanted = CP932("ＭＳ ゴシック");
         for (const LOGFONT& lf : EnumFontFaces()) {
@@ -105,10 +114,14 @@ int CMainFrame::OnCreate()
         return -1;
     if (app)
         app->m_nCurrentIcon = 0;
+    m_wndCustomInfoBar.CreateCombos();
+    m_wndCustomInfoBar.SetColorButton(app ? app->m_crTextColor : 0);
+    m_wndCustomInfoBar.SetIconButton(theIconLib.GetIcon(app ? app->m_nCurrentIcon : 0));
     // 8. Information panel, then the map list.
     if (!CreateInfoPanel())
         return -1;
     RefreshMapList();
+    RefreshGroupCombo();
     // 9. Moving-object logs of today.
     m_logDay = static_cast<int64_t>(std::time(nullptr));
     LoadMovingObjectLogs();
@@ -351,3 +364,61 @@ void UpdateAllDocumentViewsHint(intptr_t hint, CObject* object)
 }
 
 void UpdateAllDocumentViewsHint9() { UpdateAllDocumentViewsHint(9, nullptr); }
+
+void CMainFrame::RefreshGroupCombo()
+{
+    if (auto* filter = qobject_cast<QComboBox*>(m_wndInfoPanel.GetDlgItem(IDC_GROUP_FILTER))) {
+        filter->clear();
+        filter->addItem(Cp932ToQString(CP932("全て表示")));
+        filter->addItem(Cp932ToQString(CP932("検索の結果")));
+        for (int e = 1; e < theGroupTable.GetCount(); ++e)
+            filter->addItem(Cp932ToQString(theGroupTable.GetName(e)));
+        filter->setCurrentIndex(0);
+    }
+    m_wndCustomInfoBar.RefreshGroupCombo();
+}
+
+namespace {
+
+// The screen rectangle of a tool-bar button.
+CRect ButtonRect(const CToolBar& bar, unsigned id)
+{
+    QToolBar* toolBar = bar.ToolBar();
+    const int index = bar.CommandToIndex(id);
+    QWidget* button = toolBar && index >= 0 ? toolBar->widgetForAction(bar.GetButton(index)) : nullptr;
+    if (!button)
+        return {};
+    const QPoint topLeft = button->mapToGlobal(QPoint(0, 0));
+    return CRect(topLeft.x(), topLeft.y(), topLeft.x() + button->width(), topLeft.y() + button->height());
+}
+
+}  // namespace
+
+void CMainFrame::OnCustomInfoColor()
+{
+    CPlennaSystemApp* app = ThePlennaApp();
+    if (!app)
+        return;
+    CColorPopup popup(this);
+    popup.m_anchorRect = ButtonRect(m_wndCustomInfoBar, ID_CUSTOMINFO_COLOR);
+    popup.SetColor(app->m_crTextColor);
+    if (popup.DoModal() != IDOK)
+        return;
+    app->m_crTextColor = popup.GetColor();
+    m_wndCustomInfoBar.SetColorButton(app->m_crTextColor);
+}
+
+void CMainFrame::OnCustomInfoIcon()
+{
+    CPlennaSystemApp* app = ThePlennaApp();
+    if (!app)
+        return;
+    CIconPicker picker(this);
+    picker.m_pLibrary = &theIconLib;
+    picker.m_nChosen = app->m_nCurrentIcon;
+    picker.m_anchorRect = ButtonRect(m_wndCustomInfoBar, ID_CUSTOMINFO_ICON);
+    if (picker.DoModal() != IDOK)
+        return;
+    app->m_nCurrentIcon = picker.m_nChosen;
+    m_wndCustomInfoBar.SetIconButton(theIconLib.GetIcon(app->m_nCurrentIcon));
+}

@@ -9,6 +9,7 @@
 #include "platform/framework/statusbar.h"
 #include "platform/framework/toolbar.h"
 #include "shell/appprofile.h"
+#include "shell/custominfobar.h"
 
 class CObject;
 class CObjectList;
@@ -56,7 +57,11 @@ public:
     // The information panel.
     void RefreshMapList();
     void RefreshCustomInfoList() {}
-    void RefreshGroupCombo() {}
+    // Refills the panel's and the custom-information bar's group combos.
+    void RefreshGroupCombo();
+    // The text colour and icon pickers of the custom-information bar.
+    void OnCustomInfoColor();
+    void OnCustomInfoIcon();
     void SetSelectionSource(CPlennaProView* view, CObjectList* selection);
     void SyncListSelection() {}
     void OnMapViewGone(CPlennaProView* view);
@@ -78,7 +83,7 @@ public:
     CToolBar m_wndToolBar;        // 128 "標準"
     CToolBar m_wndModeBar;        // 228 "編集ﾓｰﾄﾞ"
     CToolBar m_wndFigureBar;      // 231 "図形ﾂｰﾙ"
-    CToolBar m_wndCustomInfoBar;  // 276 "ｶｽﾀﾑ情報ﾂｰﾙ"
+    CCustomInfoBar m_wndCustomInfoBar;  // 276 "ｶｽﾀﾑ情報ﾂｰﾙ"
     CStatusBar m_wndStatusBar;
     CDialogBar m_wndInfoPanel;  // 273, bar 155 "情報ﾘｽﾄ"
 

@@ -47,6 +47,9 @@ public:
 
     void OnAppAbout();
     void OnAutoScroll();
+    // The group editor: on OK the objects follow deleted groups, the group
+    // combos are refilled and every view repainted.
+    void OnEditGroups();
     void OnUpdateAutoScroll(CCmdUI* cmdUI);
     void OnFilePrintSetup();
 

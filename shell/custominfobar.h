@@ -1,0 +1,71 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/draw/bitmap.h"
+#include "platform/draw/colorref.h"
+#include "platform/draw/gdiicon.h"
+#include "platform/framework/toolbar.h"
+
+class QAction;
+class QComboBox;
+
+constexpr unsigned ID_CUSTOMINFO_GROUP = 32865;
+constexpr unsigned ID_CUSTOMINFO_ADD_ICON_FILE = 32867;
+constexpr unsigned ID_CUSTOMINFO_FONT = 32868;
+constexpr unsigned ID_CUSTOMINFO_SIZE = 32869;
+constexpr unsigned ID_CUSTOMINFO_COLOR = 32870;
+constexpr unsigned ID_CUSTOMINFO_ICON = 32873;
+constexpr unsigned IDC_BAR_GROUP_COMBO = 42000;
+constexpr unsigned IDC_BAR_FONT_COMBO = 42001;
+constexpr unsigned IDC_BAR_SIZE_COMBO = 42002;
+
+// The texts of the text-size menu (items 32874 to 32887).
+extern const char* const kTextSizeTexts[14];
+
+// The custom-information tool bar: lying horizontally its group, font and
+// size buttons are combo boxes (150, 150 and 50 pixels), standing vertically
+// they are buttons again; its colour and icon buttons show the current text
+// colour and icon.
+class CCustomInfoBar : public CToolBar {
+public:
+    CCustomInfoBar();
+    ~CCustomInfoBar() override;
+
+    // Creates and fills the three combos and lays the bar out horizontally;
+    // false when a combo cannot be made (the bar keeps its buttons).
+    bool CreateCombos();
+    void RefreshGroupCombo();
+    void SetColorButton(COLORREF color);
+    void UpdateColorButton() { SetColorButton(m_crColor); }
+    void SetIconButton(const CIcon* icon);
+    void UpdateIconButton();
+    void LayoutHorizontal();
+    void LayoutVertical();
+    bool IsVerticalLayout() const { return m_bVertical; }
+
+    QComboBox* GroupCombo() const { return m_pGroupCombo; }
+    QComboBox* FontCombo() const { return m_pFontCombo; }
+    QComboBox* SizeCombo() const { return m_pSizeCombo; }
+    // The pictures now shown by the colour and icon buttons.
+    const CBitmap* ColorSwatch() const { return m_pColorSwatch.get(); }
+    const CBitmap* IconPicture() const { return m_pIconPicture.get(); }
+    COLORREF CurrentColor() const { return m_crColor; }
+
+private:
+    QAction* Action(unsigned id) const;
+    void OnGroupChosen();
+    void OnFontChosen();
+    void OnSizeChosen();
+
+    std::unique_ptr<CBitmap> m_pColorSwatch;
+    std::unique_ptr<CBitmap> m_pIconPicture;
+    bool m_bVertical = false;
+    QComboBox* m_pGroupCombo = nullptr;
+    QComboBox* m_pFontCombo = nullptr;
+    QComboBox* m_pSizeCombo = nullptr;
+    QAction* m_pComboActions[3] = {};
+    COLORREF m_crColor = 0;
+    CIcon m_icon;
+};

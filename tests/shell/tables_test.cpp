@@ -1,0 +1,182 @@
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+#include <QToolBar>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "mapdoc/tables/dialogs/groupeditdlg.h"
+#include "mapdoc/tables/group.h"
+#include "mapdoc/tables/iconlib.h"
+#include "platform/base/files.h"
+#include "platform/base/postcall.h"
+#include "platform/text/cp932.h"
+#include "platform/ui/recordinguiservices.h"
+#include "shell/mainframe.h"
+#include "shell/plennasystemapp.h"
+#include "tests/support/tempfolder.h"
+#include "tests/support/testbytes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// "GroupDef.dat": current group 1; "全て表示", "標準", "A" (level 3, not shown).
+const std::string kGroups = Bytes({
+    0x01, 0x00, 0x00, 0x00, 0x03, 0x00,                    //
+    0x08, 0x91, 0x53, 0x82, 0xC4, 0x95, 0x5C, 0x8E, 0xA6,  // 全て表示
+    0x04, 0x95, 0x57, 0x8F, 0x80,                          // 標準
+    0x01, 'A',                                             //
+    0x03, 0x00, 0x01, 0x00, 0x01, 0x00, 0x03, 0x10,        //
+});
+// "IconLib.dlm": one monochrome icon of 2 x 2.
+const std::string kIcons = Bytes({
+    0x01, 0x00, 0x00, 0x00,                                                  // count
+    0x01, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,              // flag, hot spot
+    0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00,  //
+    0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00,                          //
+    0x40, 0x00, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00,                          //
+});
+
+class TablesStartupTest : public ::testing::Test {
+protected:
+    TempFolder program;
+    TempFolder config;
+    ScopedEnv programEnv{"PLENNA_PROGRAM_DIR", program.Path()};
+    ScopedEnv configEnv{"PLENNA_WINDOWS_DIR", config.Path()};
+    RecordingUiServices ui;
+    ScopedUiServices uiScope{ui};
+
+    void SetUp() override
+    {
+        for (const char* f : {"map", "Shared", "Custom", "MobileLog", "TextLog", "MapPool"})
+            fs::create_directories(program.File(f));
+    }
+    static void Close(CPlennaSystemApp& app)
+    {
+        ASSERT_NE(app.m_pMainWnd, nullptr);
+        app.m_pMainWnd->SendMessage(WM_CLOSE);
+        RunPostedCalls();
+        QCoreApplication::processEvents();
+        RunPostedCalls();
+        app.ExitInstance();
+    }
+    static QStringList Items(const QComboBox* combo)
+    {
+        QStringList items;
+        for (int i = 0; combo && i < combo->count(); ++i)
+            items << combo->itemText(i);
+        return items;
+    }
+    std::string Read(const char* file) const
+    {
+        std::string bytes;
+        ReadWholeFile(program.File(file), &bytes);
+        return bytes;
+    }
+};
+
+}  // namespace
+
+TEST_F(TablesStartupTest, HandWrittenTablesLoadShowInTheBarAndAnEditIsWrittenAtExit)
+{
+    ASSERT_TRUE(WriteFileAtomic(program.File("Shared/GroupDef.dat"), kGroups));
+    ASSERT_TRUE(WriteFileAtomic(program.File("Shared/IconLib.dlm"), kIcons));
+    {
+        CPlennaSystemApp app;
+        app.SetCommandLine({});
+        ASSERT_TRUE(app.InitInstance());
+        CCustomInfoBar& bar = app.MainFrame()->m_wndCustomInfoBar;
+        EXPECT_EQ(Items(bar.GroupCombo()), (QStringList{QString::fromUtf8("標準"), "A"}));
+        EXPECT_EQ(bar.GroupCombo()->currentIndex(), 1);
+        EXPECT_EQ(theIconLib.GetCount(), 1);
+        EXPECT_TRUE(theIconLib.GetIcon(0)->IsMonochrome());
+
+        // The group editor, as the user answers it: "A" becomes "B" and is shown.
+        bool edited = false;
+        PostCall([&] {
+            auto* dlg = dynamic_cast<CGroupEditDlg*>(CWnd::FromWidget(QApplication::activeModalWidget()));
+            ASSERT_NE(dlg, nullptr);
+            dlg->SetDlgItemText(IDC_GROUP_NAME, "B");
+            dlg->CheckDlgButton(IDC_GROUP_CAN_SHOW, 1);
+            dlg->OnOK();
+            edited = true;
+        });
+        app.OnEditGroups();
+        EXPECT_TRUE(edited);
+        EXPECT_EQ(Items(bar.GroupCombo()), (QStringList{QString::fromUtf8("標準"), "B"}));
+        Close(app);
+    }
+    std::string expected = kGroups;
+    expected[21] = 'B';
+    expected[expected.size() - 1] = 0x00;  // flags 0xFF
+    EXPECT_EQ(Read("Shared/GroupDef.dat"), expected);
+    EXPECT_EQ(Read("Shared/IconLib.dlm"), kIcons);  // unchanged: not rewritten
+}
+
+TEST_F(TablesStartupTest, WithoutFilesTheDefaultsAndTheStandardIconsWhichAreWrittenAtExit)
+{
+    {
+        CPlennaSystemApp app;
+        app.SetCommandLine({});
+        ASSERT_TRUE(app.InitInstance());
+        CCustomInfoBar& bar = app.MainFrame()->m_wndCustomInfoBar;
+        EXPECT_EQ(Items(bar.GroupCombo()), QStringList{QString::fromUtf8("標準")});
+        EXPECT_EQ(theIconLib.GetCount(), 18);
+        EXPECT_FALSE(theGroupTable.IsModified());
+        Close(app);
+    }
+    EXPECT_FALSE(fs::exists(program.File("Shared/GroupDef.dat")));
+    const std::string icons = Read("Shared/IconLib.dlm");
+    ASSERT_GE(icons.size(), 4u);
+    EXPECT_EQ(icons.substr(0, 4), Bytes({18, 0, 0, 0}));
+}
+
+TEST_F(TablesStartupTest, DamagedTablesAreSetAsideAndTheDefaultsUsed)
+{
+    ASSERT_TRUE(WriteFileAtomic(program.File("Shared/GroupDef.dat"), kGroups.substr(0, 12)));
+    ASSERT_TRUE(WriteFileAtomic(program.File("Shared/IconLib.dlm"), Bytes({0xFF, 0xFF, 0xFF, 0x7F, 1, 2})));
+    CPlennaSystemApp app;
+    app.SetCommandLine({});
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(theGroupTable.GetCount(), 2);
+    EXPECT_EQ(theIconLib.GetCount(), 18);
+    EXPECT_EQ(Read("Shared/GroupDef.dat.bad"), kGroups.substr(0, 12));
+    EXPECT_TRUE(fs::exists(program.File("Shared/IconLib.dlm.bad")));
+    Close(app);
+}
+
+TEST_F(TablesStartupTest, TheCustomInfoBarTurnsItsCombosIntoButtonsStandingVertically)
+{
+    CPlennaSystemApp app;
+    app.SetCommandLine({});
+    ASSERT_TRUE(app.InitInstance());
+    CCustomInfoBar& bar = app.MainFrame()->m_wndCustomInfoBar;
+    auto visible = [&](unsigned id) {
+        const int index = bar.CommandToIndex(id);
+        return index >= 0 && bar.GetButton(index)->isVisible();
+    };
+    EXPECT_FALSE(bar.IsVerticalLayout());
+    EXPECT_FALSE(visible(ID_CUSTOMINFO_GROUP));
+    EXPECT_FALSE(visible(ID_CUSTOMINFO_FONT));
+    EXPECT_FALSE(visible(ID_CUSTOMINFO_SIZE));
+    EXPECT_EQ(bar.SizeCombo()->currentText(), "12");  // the default text size 120
+    EXPECT_GT(bar.FontCombo()->count(), 0);
+    for (int i = 0; i < bar.FontCombo()->count(); ++i)
+        EXPECT_FALSE(bar.FontCombo()->itemText(i).startsWith('@'));
+    bar.ToolBar()->setOrientation(Qt::Vertical);
+    EXPECT_TRUE(bar.IsVerticalLayout());
+    EXPECT_TRUE(visible(ID_CUSTOMINFO_GROUP));
+    EXPECT_TRUE(visible(ID_CUSTOMINFO_FONT));
+    EXPECT_TRUE(visible(ID_CUSTOMINFO_SIZE));
+    bar.ToolBar()->setOrientation(Qt::Horizontal);
+    EXPECT_FALSE(bar.IsVerticalLayout());
+    EXPECT_FALSE(visible(ID_CUSTOMINFO_GROUP));
+    EXPECT_EQ(bar.GroupCombo()->currentText(), QString::fromUtf8("標準"));
+    // The colour button shows the text colour inside its inset.
+    bar.SetColorButton(0x0000FF);
+    ASSERT_NE(bar.ColorSwatch(), nullptr);
+    EXPECT_EQ(bar.ColorSwatch()->Image().pixel(10, 10) & 0xFFFFFF, 0xFF0000u);
+    Close(app);
+}
