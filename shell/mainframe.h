@@ -10,6 +10,7 @@
 #include "platform/framework/toolbar.h"
 #include "shell/appprofile.h"
 #include "shell/custominfobar.h"
+#include "shell/dlgbar.h"
 
 class CObject;
 class CObjectList;
@@ -85,7 +86,7 @@ public:
     CToolBar m_wndFigureBar;      // 231 "図形ﾂｰﾙ"
     CCustomInfoBar m_wndCustomInfoBar;  // 276 "ｶｽﾀﾑ情報ﾂｰﾙ"
     CStatusBar m_wndStatusBar;
-    CDialogBar m_wndInfoPanel;  // 273, bar 155 "情報ﾘｽﾄ"
+    CDlgBar m_wndInfoPanel;  // 273, bar 155 "情報ﾘｽﾄ"
 
     std::string m_strPendingDbCommand;
     int m_bStatusBarShown = 1;

@@ -180,3 +180,37 @@ TEST_F(TablesStartupTest, TheCustomInfoBarTurnsItsCombosIntoButtonsStandingVerti
     EXPECT_EQ(bar.ColorSwatch()->Image().pixel(10, 10) & 0xFFFFFF, 0xFF0000u);
     Close(app);
 }
+
+TEST(DlgBar, DockedWidthFollowsAQuarterOfTheClientUpToOneAndAHalfTimesTheTemplate)
+{
+    const struct {
+        int clientWidth;
+        int templateWidth;
+        int width;
+    } cases[] = {
+        {1000, 200, 250},  // a quarter, below 300
+        {700, 200, 200},   // a quarter below the template: the template
+        {800, 200, 200},   // a quarter equal to the template
+        {1600, 200, 300},  // capped at 1.5 x the template
+        {1204, 200, 300},  // a quarter of 301
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clientWidth);
+        const CSize size = CDlgBar::DockedSize(c.templateWidth, CSize(c.clientWidth, 500));
+        EXPECT_EQ(size.cx, c.width);
+        EXPECT_EQ(size.cy, 503);
+    }
+    CDlgBar bar;
+    EXPECT_EQ(bar.GetWidthDelta(), 0);
+    EXPECT_EQ(bar.GetHeightDelta(), 0);
+    const CSize docked = bar.CalcDynamicLayout(CSize(200, 300), CSize(1000, 600), false);
+    EXPECT_EQ(docked.cx, 250);
+    EXPECT_EQ(bar.GetWidthDelta(), 50);
+    EXPECT_EQ(bar.GetHeightDelta(), 303);
+    // The default width stays the first template's.
+    bar.CalcDynamicLayout(CSize(120, 300), CSize(1000, 600), false);
+    EXPECT_EQ(bar.DefaultWidth(), 200);
+    const CSize floating = bar.CalcDynamicLayout(CSize(200, 300), CSize(1000, 600), true);
+    EXPECT_EQ(floating.cx, 200);
+    EXPECT_EQ(bar.GetWidthDelta(), 0);
+}
