@@ -194,3 +194,36 @@ void CCustomInfoBar::OnSizeChosen()
     if (app && m_pSizeCombo && m_pSizeCombo->currentIndex() >= 0)
         app->m_nTextSize = CAtoi(QStringToCp932(m_pSizeCombo->currentText())) * 10;
 }
+
+std::vector<PopupItem> GroupMenuItems(const CGroup& table)
+{
+    std::vector<PopupItem> items;
+    for (int e = 1; e < table.GetCount() && ID_GROUP_MENU_FIRST + (e - 1) <= ID_GROUP_MENU_LAST; ++e)
+        items.push_back({ID_GROUP_MENU_FIRST + static_cast<unsigned>(e - 1), table.GetName(e), e - 1 == table.GetCurrent()});
+    return items;
+}
+
+std::vector<PopupItem> FontMenuItems(CFontList& fonts, const std::string& defaultFace)
+{
+    std::vector<PopupItem> items;
+    std::string face;
+    if (fonts.BeginEnum())
+        while (fonts.GetNextFaceName(&face) && ID_FONT_MENU_FIRST + items.size() <= ID_FONT_MENU_LAST)
+            if (!face.empty() && face[0] != '@')
+                items.push_back({ID_FONT_MENU_FIRST + static_cast<unsigned>(items.size()), face, face == defaultFace});
+    return items;
+}
+
+std::vector<PopupItem> SizeMenuItems(int textSize10)
+{
+    std::vector<PopupItem> items;
+    bool any = false;
+    for (int i = 0; i < 14; ++i) {
+        const bool checked = CAtoi(kTextSizeTexts[i]) * 10 == textSize10;
+        any = any || checked;
+        items.push_back({ID_TEXT_SIZE_FIRST + static_cast<unsigned>(i), kTextSizeTexts[i], checked});
+    }
+    if (!any)
+        items[3].checked = true;  // 32877, "10"
+    return items;
+}

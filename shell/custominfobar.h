@@ -23,6 +23,26 @@ constexpr unsigned IDC_BAR_SIZE_COMBO = 42002;
 
 // The texts of the text-size menu (items 32874 to 32887).
 extern const char* const kTextSizeTexts[14];
+constexpr unsigned ID_TEXT_SIZE_FIRST = 32874;
+
+// The popups of the group, font and size buttons. Their id ranges are
+// capped so that they never reach each other or the combos' ids: faces
+// 40000 to 40999, groups 41000 (the standard group) to 41999.
+constexpr unsigned ID_FONT_MENU_FIRST = 40000, ID_FONT_MENU_LAST = 40999;
+constexpr unsigned ID_GROUP_MENU_FIRST = 41000, ID_GROUP_MENU_LAST = 41999;
+struct PopupItem {
+    unsigned id;
+    std::string text;  // CP932
+    bool checked;
+};
+class CFontList;
+class CGroup;
+// "標準" and the groups after it; the radio mark on the current group.
+std::vector<PopupItem> GroupMenuItems(const CGroup& table);
+// The faces that are not empty and do not start with "@"; the mark on the default face.
+std::vector<PopupItem> FontMenuItems(CFontList& fonts, const std::string& defaultFace);
+// "6" to "36"; the mark on the default size, else on "10".
+std::vector<PopupItem> SizeMenuItems(int textSize10);
 
 // The custom-information tool bar: lying horizontally its group, font and
 // size buttons are combo boxes (150, 150 and 50 pixels), standing vertically

@@ -1,6 +1,8 @@
 #include "shell/mainframe.h"
 
+#include <QActionGroup>
 #include <QComboBox>
+#include <QMenu>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTabWidget>
@@ -13,6 +15,7 @@
 #include "mapdoc/tables/iconlib.h"
 #include "mapengine/dialogs/colorpopup.h"
 #include "mapengine/dialogs/fontlist.h"
+#include "platform/base/numbers.h"
 #include "platform/draw/font.h"
 #include "platform/framework/cmdui.h"
 #include "platform/framework/commandids.h"
@@ -65,6 +68,9 @@ CMainFrame::CMainFrame()
 {
     MapCommand(ID_CUSTOMINFO_COLOR, &CMainFrame::OnCustomInfoColor);
     MapCommand(ID_CUSTOMINFO_ICON, &CMainFrame::OnCustomInfoIcon);
+    MapCommand(ID_CUSTOMINFO_GROUP, &CMainFrame::OnCustomInfoGroupMenu);
+    MapCommand(ID_CUSTOMINFO_FONT, &CMainFrame::OnCustomInfoFontMenu);
+    MapCommand(ID_CUSTOMINFO_SIZE, &CMainFrame::OnCustomInfoSizeMenu);
     MapCommand(ID_VIEW_TOOLBAR, &CMainFrame::OnViewToolBar);
     MapCommand(ID_VIEW_STATUS_BAR, &CMainFrame::OnViewStatusBar);
     MapCommand(ID_VIEW_MODEBAR, &CMainFrame::OnViewModeBar);
@@ -421,4 +427,59 @@ void CMainFrame::OnCustomInfoIcon()
         return;
     app->m_nCurrentIcon = picker.m_nChosen;
     m_wndCustomInfoBar.SetIconButton(theIconLib.GetIcon(app->m_nCurrentIcon));
+}
+
+namespace {
+
+// The popup below the bar's button; the id chosen, 0 for none.
+unsigned RunPopup(const CToolBar& bar, unsigned buttonId, const std::vector<PopupItem>& items)
+{
+    QMenu menu;
+    auto* group = new QActionGroup(&menu);
+    for (const PopupItem& item : items) {
+        QAction* action = menu.addAction(Cp932ToQString(item.text));
+        action->setData(item.id);
+        action->setCheckable(true);
+        action->setChecked(item.checked);
+        group->addAction(action);
+    }
+    const CRect button = ButtonRect(bar, buttonId);
+    QAction* chosen = menu.exec(QPoint(button.left, button.bottom));
+    return chosen ? chosen->data().toUInt() : 0;
+}
+
+}  // namespace
+
+void CMainFrame::OnCustomInfoGroupMenu()
+{
+    const unsigned id = RunPopup(m_wndCustomInfoBar, ID_CUSTOMINFO_GROUP, GroupMenuItems(theGroupTable));
+    if (id >= ID_GROUP_MENU_FIRST && id <= ID_GROUP_MENU_LAST) {
+        theGroupTable.SetCurrent(static_cast<int>(id - ID_GROUP_MENU_FIRST));
+        m_wndCustomInfoBar.RefreshGroupCombo();
+    }
+}
+
+void CMainFrame::OnCustomInfoFontMenu()
+{
+    CPlennaSystemApp* app = ThePlennaApp();
+    if (!app)
+        return;
+    const std::vector<PopupItem> items = FontMenuItems(theFontList, GetFaceName(app->m_defaultFont));
+    const unsigned id = RunPopup(m_wndCustomInfoBar, ID_CUSTOMINFO_FONT, items);
+    for (const PopupItem& item : items)
+        if (item.id == id)
+            if (const LOGFONT* lf = theFontList.FindByFaceName(item.text))
+                app->m_defaultFont = *lf;
+}
+
+void CMainFrame::OnCustomInfoSizeMenu()
+{
+    CPlennaSystemApp* app = ThePlennaApp();
+    if (!app)
+        return;
+    const std::vector<PopupItem> items = SizeMenuItems(app->m_nTextSize);
+    const unsigned id = RunPopup(m_wndCustomInfoBar, ID_CUSTOMINFO_SIZE, items);
+    for (const PopupItem& item : items)
+        if (item.id == id)
+            app->m_nTextSize = CAtoi(item.text) * 10;
 }

@@ -63,6 +63,10 @@ public:
     // The text colour and icon pickers of the custom-information bar.
     void OnCustomInfoColor();
     void OnCustomInfoIcon();
+    // The group, font and size popups at their buttons of the custom-information bar.
+    void OnCustomInfoGroupMenu();
+    void OnCustomInfoFontMenu();
+    void OnCustomInfoSizeMenu();
     void SetSelectionSource(CPlennaProView* view, CObjectList* selection);
     void SyncListSelection() {}
     void OnMapViewGone(CPlennaProView* view);

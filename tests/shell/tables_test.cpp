@@ -9,6 +9,7 @@
 #include "mapdoc/tables/dialogs/groupeditdlg.h"
 #include "mapdoc/tables/group.h"
 #include "mapdoc/tables/iconlib.h"
+#include "mapengine/dialogs/fontlist.h"
 #include "platform/base/files.h"
 #include "platform/base/postcall.h"
 #include "platform/text/cp932.h"
@@ -213,4 +214,48 @@ TEST(DlgBar, DockedWidthFollowsAQuarterOfTheClientUpToOneAndAHalfTimesTheTemplat
     const CSize floating = bar.CalcDynamicLayout(CSize(200, 300), CSize(1000, 600), true);
     EXPECT_EQ(floating.cx, 200);
     EXPECT_EQ(bar.GetWidthDelta(), 0);
+}
+
+TEST(CustomInfoPopups, ItemsWithTheirMarksAndCappedIdRanges)
+{
+    CGroup table;
+    table.SetDefaults();
+    table.AddGroup("A", 1, 0xFF);
+    table.SetCurrent(1);
+    const std::vector<PopupItem> groups = GroupMenuItems(table);
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].id, ID_GROUP_MENU_FIRST);
+    EXPECT_EQ(groups[0].text, CP932("標準"));
+    EXPECT_FALSE(groups[0].checked);
+    EXPECT_TRUE(groups[1].checked);
+    for (int i = 0; i < 1200; ++i)
+        table.AddGroup("g" + std::to_string(i), 1, 0xFF);
+    const std::vector<PopupItem> many = GroupMenuItems(table);
+    EXPECT_EQ(many.size(), 1000u);
+    EXPECT_EQ(many.back().id, ID_GROUP_MENU_LAST);
+
+    CFontList fonts;
+    std::vector<LOGFONT> faces(1100);
+    for (size_t i = 0; i < faces.size(); ++i)
+        SetFaceName(faces[i], (i % 2 ? "@f" : "f") + std::to_string(i));
+    fonts.SetFaces(faces);
+    const std::vector<PopupItem> items = FontMenuItems(fonts, "f4");
+    EXPECT_EQ(items.size(), 550u);
+    EXPECT_EQ(items[2].text, "f4");
+    EXPECT_TRUE(items[2].checked);
+    EXPECT_EQ(items[2].id, ID_FONT_MENU_FIRST + 2);
+    faces.resize(2400);
+    for (size_t i = 0; i < faces.size(); ++i)
+        SetFaceName(faces[i], "f" + std::to_string(i));
+    fonts.SetFaces(faces);
+    EXPECT_EQ(FontMenuItems(fonts, "").back().id, ID_FONT_MENU_LAST);
+
+    const std::vector<PopupItem> sizes = SizeMenuItems(120);
+    ASSERT_EQ(sizes.size(), 14u);
+    EXPECT_EQ(sizes[5].text, "12");
+    EXPECT_TRUE(sizes[5].checked);
+    EXPECT_EQ(sizes[13].id, 32887u);
+    const std::vector<PopupItem> none = SizeMenuItems(125);
+    EXPECT_TRUE(none[3].checked);  // "10"
+    EXPECT_EQ(none[3].text, "10");
 }
