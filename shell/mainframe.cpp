@@ -24,6 +24,7 @@
 #include "platform/text/cp932.h"
 #include "platform/ui/uiservices.h"
 #include "shell/plennasystemapp.h"
+#include "shell/shellprompts.h"
 #include "shell/shellresources.h"
 #include "shell/windowpos.h"
 
@@ -97,7 +98,8 @@ int CMainFrame::OnCreate()
         AfxMessageBox(CP932("DDEｸﾗｲｱﾝﾄの初期化が出来ません!"), MB_ICONEXCLAMATION);
         return -1;
     }
-    // 4. The frame's menus.
+    // 4. The frame's menus, with the commands' prompts.
+    InstallShellPrompts();
     BuildMenus();
     // 5. The installed faces; the default font of new custom information.
     theFontList.Enumerate();

@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QStatusBar>
 #include <QToolBar>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include "mapengine/dialogs/fontlist.h"
 #include "platform/base/files.h"
 #include "platform/base/postcall.h"
+#include "platform/framework/commandids.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/recordinguiservices.h"
 #include "shell/mainframe.h"
@@ -258,4 +261,29 @@ TEST(CustomInfoPopups, ItemsWithTheirMarksAndCappedIdRanges)
     const std::vector<PopupItem> none = SizeMenuItems(125);
     EXPECT_TRUE(none[3].checked);  // "10"
     EXPECT_EQ(none[3].text, "10");
+}
+
+TEST_F(TablesStartupTest, MenuItemsAndButtonsShowTheirPromptsAndTips)
+{
+    CPlennaSystemApp app;
+    app.SetCommandLine({});
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = app.MainFrame();
+    QAction* item = frame->FindMenuItem(ID_EDIT_GROUPS);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->statusTip(), QString::fromUtf8("ｶｽﾀﾑ情報のｸﾞﾙｰﾌﾟを編集します"));
+    // Highlighting the item puts its prompt into the status bar.
+    auto* window = qobject_cast<QMainWindow*>(frame->Widget());
+    ASSERT_NE(window, nullptr);
+    item->showStatusText(window);
+    EXPECT_EQ(window->statusBar()->currentMessage(), QString::fromUtf8("ｶｽﾀﾑ情報のｸﾞﾙｰﾌﾟを編集します"));
+    const CToolBar& bar = frame->m_wndToolBar;
+    EXPECT_EQ(bar.GetButton(bar.CommandToIndex(ID_FILE_NEW))->toolTip(), QString::fromUtf8("新規作成"));
+    const CToolBar& mode = frame->m_wndModeBar;
+    QAction* figure = mode.GetButton(mode.CommandToIndex(32823));
+    EXPECT_EQ(figure->statusTip(), QString::fromUtf8("図形の描画と編集"));
+    EXPECT_EQ(figure->toolTip(), QString::fromUtf8("図形記入"));
+    const CCustomInfoBar& info = frame->m_wndCustomInfoBar;
+    EXPECT_EQ(info.GetButton(info.CommandToIndex(ID_CUSTOMINFO_ICON))->toolTip(), QString::fromUtf8("ｱｲｺﾝ"));
+    Close(app);
 }
