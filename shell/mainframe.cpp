@@ -20,6 +20,7 @@
 #include "platform/framework/cmdui.h"
 #include "platform/framework/commandids.h"
 #include "platform/framework/document.h"
+#include "platform/framework/filedialog.h"
 #include "platform/framework/winapp.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/uiservices.h"
@@ -69,6 +70,7 @@ CMainFrame::CMainFrame()
 {
     MapCommand(ID_CUSTOMINFO_COLOR, &CMainFrame::OnCustomInfoColor);
     MapCommand(ID_CUSTOMINFO_ICON, &CMainFrame::OnCustomInfoIcon);
+    MapCommand(ID_CUSTOMINFO_ADD_ICON_FILE, &CMainFrame::OnAddIconFile);
     MapCommand(ID_CUSTOMINFO_GROUP, &CMainFrame::OnCustomInfoGroupMenu);
     MapCommand(ID_CUSTOMINFO_FONT, &CMainFrame::OnCustomInfoFontMenu);
     MapCommand(ID_CUSTOMINFO_SIZE, &CMainFrame::OnCustomInfoSizeMenu);
@@ -484,4 +486,20 @@ void CMainFrame::OnCustomInfoSizeMenu()
     for (const PopupItem& item : items)
         if (item.id == id)
             app->m_nTextSize = CAtoi(item.text) * 10;
+}
+
+void CMainFrame::OnAddIconFile()
+{
+    CFileDialog dlg(true, "ico", {}, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST,
+                    CP932("ｱｲｺﾝﾌｧｲﾙ (*.ico) | *.ico| 全てのﾌｧｲﾙ (*.*) | *.*||"), this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    // A file our reader cannot take adds nothing; the user is told.
+    if (theIconLib.AddFromFile(dlg.GetPathName()) == 0) {
+        AfxMessageBox(CP932("ｱｲｺﾝﾌｧｲﾙを読み込めません。"), MB_ICONSTOP);
+        return;
+    }
+    m_wndCustomInfoBar.UpdateIconButton();
+    if (m_wndCustomInfoBar.Widget())
+        m_wndCustomInfoBar.Widget()->update();
 }

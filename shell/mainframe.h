@@ -63,6 +63,8 @@ public:
     // The text colour and icon pickers of the custom-information bar.
     void OnCustomInfoColor();
     void OnCustomInfoIcon();
+    // Adds an ".ico" file to the icon library.
+    void OnAddIconFile();
     // The group, font and size popups at their buttons of the custom-information bar.
     void OnCustomInfoGroupMenu();
     void OnCustomInfoFontMenu();

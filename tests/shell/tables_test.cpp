@@ -287,3 +287,29 @@ TEST_F(TablesStartupTest, MenuItemsAndButtonsShowTheirPromptsAndTips)
     EXPECT_EQ(info.GetButton(info.CommandToIndex(ID_CUSTOMINFO_ICON))->toolTip(), QString::fromUtf8("ｱｲｺﾝ"));
     Close(app);
 }
+
+TEST_F(TablesStartupTest, AddingAnIconFileGrowsTheLibraryAndABadFileIsReported)
+{
+    const std::string ico = Bytes({0, 0, 1, 0, 1, 0,                                  // directory
+                                   2, 2, 0, 0, 1, 0, 24, 0, 64, 0, 0, 0, 22, 0, 0, 0,  // 2 x 2, 24 bits
+                                   40, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 1, 0, 24, 0}) +
+                            std::string(24, '\0') + std::string(16, '\x80') + std::string(8, '\0');
+    ASSERT_TRUE(WriteFileAtomic(program.File("a.ico"), ico));
+    ASSERT_TRUE(WriteFileAtomic(program.File("b.ico"), "not an icon"));
+    CPlennaSystemApp app;
+    app.SetCommandLine({});
+    ASSERT_TRUE(app.InitInstance());
+    const int before = theIconLib.GetCount();
+    ui.AnswerFileDialog(program.File("a.ico"));
+    app.MainFrame()->OnAddIconFile();
+    ASSERT_EQ(theIconLib.GetCount(), before + 1);
+    EXPECT_EQ(theIconLib.GetIcon(before)->XorImage().pixel(0, 0) & 0xFFFFFF, 0x808080u);
+    ASSERT_EQ(ui.fileDialogs.size(), 1u);
+    EXPECT_EQ(ui.fileDialogs[0].defaultExt, "ico");
+    ui.AnswerFileDialog(program.File("b.ico"));
+    app.MainFrame()->OnAddIconFile();
+    EXPECT_EQ(theIconLib.GetCount(), before + 1);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, CP932("ｱｲｺﾝﾌｧｲﾙを読み込めません。"));
+    Close(app);
+}
