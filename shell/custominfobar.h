@@ -6,7 +6,7 @@
 #include "platform/draw/bitmap.h"
 #include "platform/draw/colorref.h"
 #include "platform/draw/gdiicon.h"
-#include "platform/framework/toolbar.h"
+#include "shell/gripbar.h"
 
 class QAction;
 class QComboBox;
@@ -48,7 +48,7 @@ std::vector<PopupItem> SizeMenuItems(int textSize10);
 // size buttons are combo boxes (150, 150 and 50 pixels), standing vertically
 // they are buttons again; its colour and icon buttons show the current text
 // colour and icon.
-class CCustomInfoBar : public CToolBar {
+class CCustomInfoBar : public CGripBar {
 public:
     CCustomInfoBar();
     ~CCustomInfoBar() override;

@@ -87,9 +87,9 @@ public:
     void OnViewInfoPanel();
     void OnViewLinkFrame();
 
-    CToolBar m_wndToolBar;        // 128 "標準"
-    CToolBar m_wndModeBar;        // 228 "編集ﾓｰﾄﾞ"
-    CToolBar m_wndFigureBar;      // 231 "図形ﾂｰﾙ"
+    CGripBar m_wndToolBar;        // 128 "標準"
+    CGripBar m_wndModeBar;        // 228 "編集ﾓｰﾄﾞ"
+    CGripBar m_wndFigureBar;      // 231 "図形ﾂｰﾙ"
     CCustomInfoBar m_wndCustomInfoBar;  // 276 "ｶｽﾀﾑ情報ﾂｰﾙ"
     CStatusBar m_wndStatusBar;
     CDlgBar m_wndInfoPanel;  // 273, bar 155 "情報ﾘｽﾄ"

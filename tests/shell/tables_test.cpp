@@ -313,3 +313,39 @@ TEST_F(TablesStartupTest, AddingAnIconFileGrowsTheLibraryAndABadFileIsReported)
     EXPECT_EQ(ui.messages[0].text, CP932("ｱｲｺﾝﾌｧｲﾙを読み込めません。"));
     Close(app);
 }
+
+TEST_F(TablesStartupTest, GripBarsAddTheGripperAndRepaintOnlyForAChangedState)
+{
+    const struct {
+        bool horizontal, floating;
+        CSize size;
+    } cases[] = {{true, false, CSize(110, 24)}, {false, false, CSize(100, 34)}, {true, true, CSize(100, 24)}};
+    for (const auto& c : cases) {
+        const CSize size = CGripBar::CalcDynamicLayout(CSize(100, 24), c.horizontal, c.floating);
+        EXPECT_EQ(size.cx, c.size.cx);
+        EXPECT_EQ(size.cy, c.size.cy);
+    }
+    CPlennaSystemApp app;
+    app.SetCommandLine({});
+    ASSERT_TRUE(app.InitInstance());
+    CGripBar& bar = app.MainFrame()->m_wndToolBar;
+    const int index = bar.CommandToIndex(ID_FILE_NEW);
+    const int before = bar.StateRepaints();
+    CGripBarCmdUI ui(&bar, index, ID_FILE_NEW);
+    ui.SetCheck(1);
+    EXPECT_EQ(bar.ButtonState(index), CGripBar::kPressed);
+    EXPECT_TRUE(bar.GetButton(index)->isChecked());
+    ui.SetCheck(1);  // already pressed: no repaint
+    EXPECT_EQ(bar.StateRepaints(), before + 1);
+    ui.SetCheck(2);
+    EXPECT_EQ(bar.ButtonState(index), CGripBar::kIndeterminate);
+    ui.SetCheck(1);
+    ui.Enable(false);
+    EXPECT_EQ(bar.ButtonState(index), CGripBar::kDisabled);
+    EXPECT_FALSE(bar.GetButton(index)->isEnabled());
+    ui.Enable(true);
+    EXPECT_EQ(bar.ButtonState(index), 0u);
+    ui.SetText("x");
+    EXPECT_EQ(bar.GetButton(index)->text().toStdString().find('x'), std::string::npos);
+    Close(app);
+}
