@@ -1,4 +1,5 @@
 #include <QGuiApplication>
+#include <QImage>
 #include <QScreen>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -133,4 +134,49 @@ TEST_F(PickerTest, PatternAndLinePickersReturnTheirRowAtTheBottomRightCorner)
     EXPECT_EQ(line.GetSelection(&style, &width), 1);
     EXPECT_EQ(style, PS_INSIDEFRAME);
     EXPECT_EQ(width, 2);
+}
+
+TEST_F(PickerTest, CellsDrawTheirColourPatternAndLineWithTheCurrentOneMarked)
+{
+    CColorPopup color;
+    color.m_currentCell = 1091;  // 0xFF0000 (blue)
+    CPatternPicker pattern;
+    pattern.SetSelection(0);
+    CLinePicker line;
+    line.SetSelection(1);
+    QImage colorShot, patternShot, lineShot;
+    PostCall([&] {
+        colorShot = color.Widget()->grab().toImage();
+        color.OnCancel();
+    });
+    color.DoModal();
+    PostCall([&] {
+        patternShot = pattern.Widget()->grab().toImage();
+        pattern.OnCancel();
+    });
+    pattern.DoModal();
+    PostCall([&] {
+        lineShot = line.Widget()->grab().toImage();
+        line.OnCancel();
+    });
+    line.DoModal();
+    // Pixels as 0xRRGGBB.
+    auto rgb = [](const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; };
+    // Colour cells are 20 x 20 from (4, 4) with a 1-pixel gap: cell 1091 is the fourth.
+    const int x0 = 4 + 3 * 21, y0 = 4;
+    EXPECT_EQ(rgb(colorShot, x0 + 10, y0 + 10), 0x0000FFu);  // blue inside
+    EXPECT_EQ(rgb(colorShot, x0 + 2, y0 + 10), 0xFFFFFFu);   // the white frame of the current cell
+    EXPECT_EQ(rgb(colorShot, 4 + 10, 4 + 10), 0x404040u);    // cell 1088
+    EXPECT_EQ(rgb(colorShot, 4 + 2, 4 + 10), 0x404040u);     // outlined in its own colour
+    // Pattern 0 (rows 88 00 22 00) in the current cell, framed in red.
+    EXPECT_EQ(rgb(patternShot, 4 + 2, 4 + 10), 0xFF0000u) << "red frame";
+    EXPECT_EQ(rgb(patternShot, 4 + 21 + 1, 4 + 10), 0x000000u) << "black frame of another cell";
+    EXPECT_EQ(rgb(patternShot, 8, 8), 0x000000u);
+    EXPECT_EQ(rgb(patternShot, 9, 8), 0xFFFFFFu);
+    EXPECT_EQ(rgb(patternShot, 8, 9), 0xFFFFFFu);
+    // Line rows of 12 pixels from y 4: the current row 1 white, the others grey, the line across the middle.
+    EXPECT_EQ(rgb(lineShot, 4 + 1, 4 + 12 + 1), 0xFFFFFFu);
+    EXPECT_EQ(rgb(lineShot, 4 + 1, 4 + 1), 0xC0C0C0u);
+    EXPECT_EQ(rgb(lineShot, 4 + 10, 4 + 6), 0x000000u);
+    EXPECT_EQ(rgb(lineShot, 4 + 1, 4 + 6), 0xC0C0C0u);  // the line starts 2 pixels in
 }
