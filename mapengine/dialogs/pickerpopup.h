@@ -1,4 +1,5 @@
 #pragma once
+#include <QPointer>
 #include <vector>
 
 #include "platform/base/geometry.h"
@@ -48,5 +49,5 @@ protected:
     bool Inside(CPoint point) const;
 
     std::vector<unsigned> cells_;
-    QWidget* canvas_ = nullptr;
+    QPointer<QWidget> canvas_;
 };
