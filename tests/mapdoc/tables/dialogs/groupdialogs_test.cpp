@@ -229,3 +229,22 @@ TEST_F(GroupDialogTest, ChangeGroupListsFromTheStandardGroupWithTheCurrentSelect
     });
     EXPECT_EQ(only.DoModal(), IDCANCEL);
 }
+
+TEST_F(GroupDialogTest, TheHiddenUpdateButtonAppliesWithoutTheEmptyTest)
+{
+    CGroupEditDlg dlg(table);
+    PostCall([&] {
+        EXPECT_TRUE(dlg.GetDlgItem(IDC_GROUP_UPDATE)->isHidden());
+        dlg.SetDlgItemText(IDC_GROUP_NAME, "C");
+        dlg.Notify(IDC_GROUP_UPDATE, BN_CLICKED);  // a duplicate: refused
+        EXPECT_EQ(ui.messages.size(), 1u);
+        dlg.SetDlgItemText(IDC_GROUP_NAME, "A3");
+        dlg.Control<QSpinBox>(IDC_GROUP_SPIN)->setValue(9);
+        dlg.Notify(IDC_GROUP_UPDATE, BN_CLICKED);
+        EXPECT_EQ(List(dlg)->item(0)->data(Qt::UserRole).toInt(), 0xEF * 256 + 9);
+        dlg.OnOK();
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(table.GetName(2), "A3");
+    EXPECT_EQ(table.GetLevel(2), 9);
+}

@@ -92,3 +92,20 @@ TEST_F(IconPickerTest, NearTheBottomRightCornerItOpensAboveAndRightAligned)
     });
     EXPECT_EQ(picker.DoModal(), IDCANCEL);
 }
+
+TEST_F(IconPickerTest, OverTheSpinTheCaptureIsReleasedAndTakenBackElsewhere)
+{
+    CIconPicker picker;
+    picker.m_pLibrary = &library;
+    PostCall([&] {
+        EXPECT_EQ(CWnd::GetCapture(), &picker);
+        picker.OnMouseMove(0, Centre(picker, IDC_ICON_PAGE_SPIN));
+        EXPECT_EQ(CWnd::GetCapture(), nullptr);
+        picker.OnMouseMove(0, Centre(picker, 1090));
+        EXPECT_EQ(CWnd::GetCapture(), &picker);
+        EXPECT_EQ(picker.CellUnderMouse(), 2);
+        picker.OnLButtonDown(MK_LBUTTON, Centre(picker, 1090));
+    });
+    ASSERT_EQ(picker.DoModal(), IDOK);
+    EXPECT_EQ(picker.m_nChosen, 2);
+}
