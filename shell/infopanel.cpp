@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -49,6 +50,8 @@ bool CMainFrame::CreateInfoPanel()
         if (alive.Alive())
             OnDblClkMapList();
     });
+    m_wndInfoPanel.FollowClient(MdiArea());
+    m_wndInfoPanel.Layout();
     return true;
 }
 

@@ -1,5 +1,8 @@
 #include "shell/mainframe.h"
 
+#include <QActionGroup>
+#include <QComboBox>
+#include <QMenu>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTabWidget>
@@ -7,14 +10,22 @@
 #include <QWidget>
 #include <ctime>
 
+#include "mapdoc/tables/dialogs/iconpicker.h"
+#include "mapdoc/tables/group.h"
+#include "mapdoc/tables/iconlib.h"
+#include "mapengine/dialogs/colorpopup.h"
+#include "mapengine/dialogs/fontlist.h"
+#include "platform/base/numbers.h"
 #include "platform/draw/font.h"
 #include "platform/framework/cmdui.h"
 #include "platform/framework/commandids.h"
 #include "platform/framework/document.h"
+#include "platform/framework/filedialog.h"
 #include "platform/framework/winapp.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/uiservices.h"
 #include "shell/plennasystemapp.h"
+#include "shell/shellprompts.h"
 #include "shell/shellresources.h"
 #include "shell/windowpos.h"
 
@@ -57,6 +68,12 @@ bool Hidden(const CControlBar& bar) { return !bar.Widget() || bar.Widget()->isHi
 
 CMainFrame::CMainFrame()
 {
+    MapCommand(ID_CUSTOMINFO_COLOR, &CMainFrame::OnCustomInfoColor);
+    MapCommand(ID_CUSTOMINFO_ICON, &CMainFrame::OnCustomInfoIcon);
+    MapCommand(ID_CUSTOMINFO_ADD_ICON_FILE, &CMainFrame::OnAddIconFile);
+    MapCommand(ID_CUSTOMINFO_GROUP, &CMainFrame::OnCustomInfoGroupMenu);
+    MapCommand(ID_CUSTOMINFO_FONT, &CMainFrame::OnCustomInfoFontMenu);
+    MapCommand(ID_CUSTOMINFO_SIZE, &CMainFrame::OnCustomInfoSizeMenu);
     MapCommand(ID_VIEW_TOOLBAR, &CMainFrame::OnViewToolBar);
     MapCommand(ID_VIEW_STATUS_BAR, &CMainFrame::OnViewStatusBar);
     MapCommand(ID_VIEW_MODEBAR, &CMainFrame::OnViewModeBar);
@@ -84,9 +101,11 @@ int CMainFrame::OnCreate()
         AfxMessageBox(CP932("DDEｸﾗｲｱﾝﾄの初期化が出来ません!"), MB_ICONEXCLAMATION);
         return -1;
     }
-    // 4. The frame's menus.
+    // 4. The frame's menus, with the commands' prompts.
+    InstallShellPrompts();
     BuildMenus();
-    // 5. Default font of new custom information.
+    // 5. The installed faces; the default font of new custom information.
+    theFontList.Enumerate();
     if (app) {
         const std::string wanted = CP932("ＭＳ ゴシック");
         for (const LOGFONT& lf : EnumFontFaces()) {
@@ -106,10 +125,14 @@ int CMainFrame::OnCreate()
         return -1;
     if (app)
         app->m_nCurrentIcon = 0;
+    m_wndCustomInfoBar.CreateCombos();
+    m_wndCustomInfoBar.SetColorButton(app ? app->m_crTextColor : 0);
+    m_wndCustomInfoBar.SetIconButton(theIconLib.GetIcon(app ? app->m_nCurrentIcon : 0));
     // 8. Information panel, then the map list.
     if (!CreateInfoPanel())
         return -1;
     RefreshMapList();
+    RefreshGroupCombo();
     // 9. Moving-object logs of today.
     m_logDay = static_cast<int64_t>(std::time(nullptr));
     LoadMovingObjectLogs();
@@ -360,3 +383,132 @@ void UpdateAllDocumentViewsHint(intptr_t hint, CObject* object)
 }
 
 void UpdateAllDocumentViewsHint9() { UpdateAllDocumentViewsHint(9, nullptr); }
+
+void CMainFrame::RefreshGroupCombo()
+{
+    if (auto* filter = qobject_cast<QComboBox*>(m_wndInfoPanel.GetDlgItem(IDC_GROUP_FILTER))) {
+        filter->clear();
+        filter->addItem(Cp932ToQString(CP932("全て表示")));
+        filter->addItem(Cp932ToQString(CP932("検索の結果")));
+        for (int e = 1; e < theGroupTable.GetCount(); ++e)
+            filter->addItem(Cp932ToQString(theGroupTable.GetName(e)));
+        filter->setCurrentIndex(0);
+    }
+    m_wndCustomInfoBar.RefreshGroupCombo();
+}
+
+namespace {
+
+// The screen rectangle of a tool-bar button.
+CRect ButtonRect(const CToolBar& bar, unsigned id)
+{
+    QToolBar* toolBar = bar.ToolBar();
+    const int index = bar.CommandToIndex(id);
+    QWidget* button = toolBar && index >= 0 ? toolBar->widgetForAction(bar.GetButton(index)) : nullptr;
+    if (!button)
+        return {};
+    const QPoint topLeft = button->mapToGlobal(QPoint(0, 0));
+    return CRect(topLeft.x(), topLeft.y(), topLeft.x() + button->width(), topLeft.y() + button->height());
+}
+
+}  // namespace
+
+void CMainFrame::OnCustomInfoColor()
+{
+    CPlennaSystemApp* app = ThePlennaApp();
+    if (!app)
+        return;
+    CColorPopup popup(this);
+    popup.m_anchorRect = ButtonRect(m_wndCustomInfoBar, ID_CUSTOMINFO_COLOR);
+    popup.SetColor(app->m_crTextColor);
+    if (popup.DoModal() != IDOK)
+        return;
+    app->m_crTextColor = popup.GetColor();
+    m_wndCustomInfoBar.SetColorButton(app->m_crTextColor);
+}
+
+void CMainFrame::OnCustomInfoIcon()
+{
+    CPlennaSystemApp* app = ThePlennaApp();
+    if (!app)
+        return;
+    CIconPicker picker(this);
+    picker.m_pLibrary = &theIconLib;
+    picker.m_nChosen = app->m_nCurrentIcon;
+    picker.m_anchorRect = ButtonRect(m_wndCustomInfoBar, ID_CUSTOMINFO_ICON);
+    if (picker.DoModal() != IDOK)
+        return;
+    app->m_nCurrentIcon = picker.m_nChosen;
+    m_wndCustomInfoBar.SetIconButton(theIconLib.GetIcon(app->m_nCurrentIcon));
+}
+
+namespace {
+
+// The popup below the bar's button; the id chosen, 0 for none.
+unsigned RunPopup(const CToolBar& bar, unsigned buttonId, const std::vector<PopupItem>& items)
+{
+    QMenu menu;
+    auto* group = new QActionGroup(&menu);
+    for (const PopupItem& item : items) {
+        QAction* action = menu.addAction(Cp932ToQString(item.text));
+        action->setData(item.id);
+        action->setCheckable(true);
+        action->setChecked(item.checked);
+        group->addAction(action);
+    }
+    const CRect button = ButtonRect(bar, buttonId);
+    QAction* chosen = menu.exec(QPoint(button.left, button.bottom));
+    return chosen ? chosen->data().toUInt() : 0;
+}
+
+}  // namespace
+
+void CMainFrame::OnCustomInfoGroupMenu()
+{
+    const unsigned id = RunPopup(m_wndCustomInfoBar, ID_CUSTOMINFO_GROUP, GroupMenuItems(theGroupTable));
+    if (id >= ID_GROUP_MENU_FIRST && id <= ID_GROUP_MENU_LAST) {
+        theGroupTable.SetCurrent(static_cast<int>(id - ID_GROUP_MENU_FIRST));
+        m_wndCustomInfoBar.RefreshGroupCombo();
+    }
+}
+
+void CMainFrame::OnCustomInfoFontMenu()
+{
+    CPlennaSystemApp* app = ThePlennaApp();
+    if (!app)
+        return;
+    const std::vector<PopupItem> items = FontMenuItems(theFontList, GetFaceName(app->m_defaultFont));
+    const unsigned id = RunPopup(m_wndCustomInfoBar, ID_CUSTOMINFO_FONT, items);
+    for (const PopupItem& item : items)
+        if (item.id == id)
+            if (const LOGFONT* lf = theFontList.FindByFaceName(item.text))
+                app->m_defaultFont = *lf;
+}
+
+void CMainFrame::OnCustomInfoSizeMenu()
+{
+    CPlennaSystemApp* app = ThePlennaApp();
+    if (!app)
+        return;
+    const std::vector<PopupItem> items = SizeMenuItems(app->m_nTextSize);
+    const unsigned id = RunPopup(m_wndCustomInfoBar, ID_CUSTOMINFO_SIZE, items);
+    for (const PopupItem& item : items)
+        if (item.id == id)
+            app->m_nTextSize = CAtoi(item.text) * 10;
+}
+
+void CMainFrame::OnAddIconFile()
+{
+    CFileDialog dlg(true, "ico", {}, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST,
+                    CP932("ｱｲｺﾝﾌｧｲﾙ (*.ico) | *.ico| 全てのﾌｧｲﾙ (*.*) | *.*||"), this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    // A file our reader cannot take adds nothing; the user is told.
+    if (theIconLib.AddFromFile(dlg.GetPathName()) == 0) {
+        AfxMessageBox(CP932("ｱｲｺﾝﾌｧｲﾙを読み込めません。"), MB_ICONSTOP);
+        return;
+    }
+    m_wndCustomInfoBar.UpdateIconButton();
+    if (m_wndCustomInfoBar.Widget())
+        m_wndCustomInfoBar.Widget()->update();
+}

@@ -9,6 +9,8 @@
 #include "platform/framework/statusbar.h"
 #include "platform/framework/toolbar.h"
 #include "shell/appprofile.h"
+#include "shell/custominfobar.h"
+#include "shell/dlgbar.h"
 
 class CObject;
 class CObjectList;
@@ -56,7 +58,17 @@ public:
     // The information panel.
     void RefreshMapList();
     void RefreshCustomInfoList() {}
-    void RefreshGroupCombo() {}
+    // Refills the panel's and the custom-information bar's group combos.
+    void RefreshGroupCombo();
+    // The text colour and icon pickers of the custom-information bar.
+    void OnCustomInfoColor();
+    void OnCustomInfoIcon();
+    // Adds an ".ico" file to the icon library.
+    void OnAddIconFile();
+    // The group, font and size popups at their buttons of the custom-information bar.
+    void OnCustomInfoGroupMenu();
+    void OnCustomInfoFontMenu();
+    void OnCustomInfoSizeMenu();
     void SetSelectionSource(CPlennaProView* view, CObjectList* selection);
     void SyncListSelection() {}
     void OnMapViewGone(CPlennaProView* view);
@@ -75,12 +87,12 @@ public:
     void OnViewInfoPanel();
     void OnViewLinkFrame();
 
-    CToolBar m_wndToolBar;        // 128 "標準"
-    CToolBar m_wndModeBar;        // 228 "編集ﾓｰﾄﾞ"
-    CToolBar m_wndFigureBar;      // 231 "図形ﾂｰﾙ"
-    CToolBar m_wndCustomInfoBar;  // 276 "ｶｽﾀﾑ情報ﾂｰﾙ"
+    CGripBar m_wndToolBar;        // 128 "標準"
+    CGripBar m_wndModeBar;        // 228 "編集ﾓｰﾄﾞ"
+    CGripBar m_wndFigureBar;      // 231 "図形ﾂｰﾙ"
+    CCustomInfoBar m_wndCustomInfoBar;  // 276 "ｶｽﾀﾑ情報ﾂｰﾙ"
     CStatusBar m_wndStatusBar;
-    CDialogBar m_wndInfoPanel;  // 273, bar 155 "情報ﾘｽﾄ"
+    CDlgBar m_wndInfoPanel;  // 273, bar 155 "情報ﾘｽﾄ"
 
     std::string m_strPendingDbCommand;
     int m_bStatusBarShown = 1;

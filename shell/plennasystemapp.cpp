@@ -3,6 +3,11 @@
 #include "mapdoc/childframe.h"
 #include "mapdoc/plennaprodoc.h"
 #include "mapdoc/plennaproview.h"
+#include "mapdoc/drawobj.h"
+#include "mapdoc/mapobjects.h"
+#include "mapdoc/tables/dialogs/groupeditdlg.h"
+#include "mapdoc/tables/group.h"
+#include "mapdoc/tables/iconlib.h"
 #include "mapengine/dialogs/enginedialogs.h"
 #include "mapengine/pathhistory.h"
 #include "mapengine/styletable.h"
@@ -25,6 +30,7 @@
 #include "shell/shellresources.h"
 #include "shell/splashdlg.h"
 #include "shell/startdocument.h"
+#include "shell/tablestores.h"
 
 #include <QtGlobal>
 #include <filesystem>
@@ -72,6 +78,7 @@ CPlennaSystemApp::CPlennaSystemApp() : CWinApp(kAppName)
 {
     MapCommand(ID_APP_ABOUT, &CPlennaSystemApp::OnAppAbout);
     MapCommand(ID_AUTO_SCROLL, &CPlennaSystemApp::OnAutoScroll);
+    MapCommand(ID_EDIT_GROUPS, &CPlennaSystemApp::OnEditGroups);
     MapUpdate(ID_AUTO_SCROLL, &CPlennaSystemApp::OnUpdateAutoScroll);
     MapCommand(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
     MapCommand(ID_FILE_NEW, [this] { OnFileNew(); });
@@ -81,6 +88,10 @@ CPlennaSystemApp::CPlennaSystemApp() : CWinApp(kAppName)
     m_host.m_bShowLinkFrame = true;
     SetMapDocHost(&m_host);
     InstallEngineDialogs();
+    groupStore_ = std::make_unique<CGroupTableStore>(theGroupTable);
+    iconStore_ = std::make_unique<CIconLibraryStore>(theIconLib, &m_nEdition);
+    groupTable_ = groupStore_.get();
+    iconLibrary_ = iconStore_.get();
 }
 
 CPlennaSystemApp::~CPlennaSystemApp()
@@ -385,6 +396,31 @@ void CPlennaSystemApp::OnAppAbout()
     CAboutDlg dlg(m_pMainWnd);
     dlg.Fill(*this);
     dlg.DoModal();
+}
+
+void CPlennaSystemApp::OnEditGroups()
+{
+    CGroupEditDlg dlg(theGroupTable, MainFrame());
+    std::vector<int> groups;
+    for (POSITION pos = theCustomInfoList.GetHeadPosition(); pos;)
+        if (auto* obj = dynamic_cast<CDrawObj*>(theCustomInfoList.GetNext(pos)))
+            groups.push_back(obj->m_group);
+    dlg.SetObjectGroups(groups);
+    if (dlg.DoModal() != IDOK)
+        return;
+    // Deleted groups' objects go to the standard group, higher ones move down
+    // (the list as it is now: the dialog's loop may have changed it).
+    for (POSITION pos = theCustomInfoList.GetHeadPosition(); pos;)
+        if (auto* obj = dynamic_cast<CDrawObj*>(theCustomInfoList.GetNext(pos))) {
+            const int renumbered = dlg.RenumberedGroup(obj->m_group);
+            if (renumbered != obj->m_group) {
+                obj->m_group = renumbered;
+                theCustomInfoModified = true;
+            }
+        }
+    if (CMainFrame* frame = MainFrame())
+        frame->RefreshGroupCombo();
+    UpdateAllDocumentViews();
 }
 
 void CPlennaSystemApp::OnAutoScroll() { m_host.m_bAutoScroll = !m_host.m_bAutoScroll; }

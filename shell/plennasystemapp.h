@@ -48,13 +48,16 @@ public:
 
     void OnAppAbout();
     void OnAutoScroll();
+    // The group editor: on OK the objects follow deleted groups, the group
+    // combos are refilled and every view repainted.
+    void OnEditGroups();
     void OnUpdateAutoScroll(CCmdUI* cmdUI);
     void OnFilePrintSetup();
 
     // The words of the command line (the process's arguments unless set).
     void SetCommandLine(std::vector<std::string> args) { args_ = std::move(args); }
-    // The program-wide tables that other parts of the program provide
-    // (not owned; a missing one is skipped).
+    // The program-wide tables (not owned; a missing one is skipped). The
+    // group table and the icon library are installed at construction.
     void SetIconLibrary(ProgramWideStore* store) { iconLibrary_ = store; }
     void SetGroupTable(ProgramWideStore* store) { groupTable_ = store; }
     void SetProgramWideObjects(ProgramWideStore* store) { objects_ = store; }
@@ -113,6 +116,9 @@ private:
     std::unique_ptr<CStyleTable> styleTable_;
     std::unique_ptr<CSplashDlg> splash_;
     CShellOpenServer shellOpen_;
+    // The group table and icon library stores installed by default.
+    std::unique_ptr<ProgramWideStore> groupStore_;
+    std::unique_ptr<ProgramWideStore> iconStore_;
     ProgramWideStore* iconLibrary_ = nullptr;
     ProgramWideStore* groupTable_ = nullptr;
     ProgramWideStore* objects_ = nullptr;

@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "platform/framework/commandids.h"
+#include "platform/framework/commandprompts.h"
 #include "platform/framework/dialogbar.h"
 #include "platform/framework/statusbar.h"
 #include "platform/text/cp932.h"
@@ -44,6 +45,16 @@ int CMainFrame::OnCreate()
 {
     if (CFrameWnd::OnCreate() == -1)
         return -1;
+    SetCommandPrompts({{ID_INSTALL, CP932("地図のインストールを実行します\nｲﾝｽﾄｰﾙ")},
+                       {ID_VIEW_100, CP932("100%サイズで表示します")},
+                       {ID_VIEW_50, CP932("50%縮小サイズで表示します")},
+                       {ID_VIEW_25, CP932("25%縮小サイズで表示します")},
+                       {ID_INSTALL_BY_RANGE, CP932("数値で範囲を指定してインストールを行います")},
+                       {ID_ZOOM_IN, CP932("表示を拡大します\n拡大")},
+                       {ID_ZOOM_OUT, CP932("表示を縮小します\n縮小")},
+                       {ID_FILE_MRU_FILE1, CP932("この概観ﾌｧｲﾙを開きます")},
+                       {ID_APP_EXIT, CP932("ｱﾌﾟﾘｹｰｼｮﾝを終了します\n終了")},
+                       {ID_APP_ABOUT, CP932("ﾌﾟﾛｸﾞﾗﾑ情報、ﾊﾞｰｼﾞｮﾝ、著作権を表示します\nﾊﾞｰｼﾞｮﾝ情報")}});
     BuildMenus();
 
     dialogBar_ = std::make_unique<CDialogBar>();

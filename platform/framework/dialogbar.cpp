@@ -1,6 +1,7 @@
 #include "platform/framework/dialogbar.h"
 
 #include "platform/framework/cmdui.h"
+#include "platform/framework/commandprompts.h"
 #include "platform/framework/controlnotify.h"
 #include "platform/framework/framewnd.h"
 #include "platform/text/cp932.h"
@@ -62,6 +63,7 @@ bool CDialogBar::Create(CFrameWnd* frame, unsigned alignment, unsigned barId)
 void CDialogBar::AddControl(unsigned id, QWidget* control)
 {
     controls_.push_back({id, control});
+    ApplyCommandPrompt(control, id);
     // The controls talk to the frame, as a dialog bar's did.
     CFrameWnd* frame = frame_;
     const Lifeline::Watch alive = frame->Track();

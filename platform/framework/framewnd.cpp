@@ -1,6 +1,7 @@
 #include "platform/framework/framewnd.h"
 
 #include "platform/framework/cmdui.h"
+#include "platform/framework/commandprompts.h"
 #include "platform/framework/controlbar.h"
 #include "platform/framework/document.h"
 #include "platform/framework/statusbar.h"
@@ -210,6 +211,7 @@ QMenu* CFrameWnd::AddSubMenu(QMenu* menu, std::string_view title)
 QAction* CFrameWnd::AddMenuItem(QMenu* menu, unsigned id, std::string_view text)
 {
     QAction* action = MakeCommandAction(menu, id, Cp932ToQString(text));
+    ApplyCommandPrompt(action, id);
     menu->addAction(action);
     return action;
 }

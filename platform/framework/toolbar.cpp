@@ -1,6 +1,7 @@
 #include "platform/framework/toolbar.h"
 
 #include "platform/framework/cmdui.h"
+#include "platform/framework/commandprompts.h"
 #include "platform/framework/framewnd.h"
 #include "platform/text/cp932.h"
 
@@ -28,6 +29,9 @@ QAction* CToolBar::AddButton(unsigned id, const QIcon& icon, std::string_view ti
         return nullptr;
     QAction* action = bar->addAction(icon, Cp932ToQString(tip));
     action->setData(id);
+    ApplyCommandPrompt(action, id);
+    if (!tip.empty())
+        action->setToolTip(Cp932ToQString(tip));
     CFrameWnd* frame = frame_;
     const Lifeline::Watch alive = frame->Track();
     QObject::connect(action, &QAction::triggered, bar, [frame, alive, id] {
