@@ -3,6 +3,8 @@
 #include "mapdoc/childframe.h"
 #include "mapdoc/plennaprodoc.h"
 #include "mapdoc/plennaproview.h"
+#include "mapdoc/tables/group.h"
+#include "mapdoc/tables/iconlib.h"
 #include "mapengine/dialogs/enginedialogs.h"
 #include "mapengine/pathhistory.h"
 #include "mapengine/styletable.h"
@@ -24,6 +26,7 @@
 #include "shell/shellresources.h"
 #include "shell/splashdlg.h"
 #include "shell/startdocument.h"
+#include "shell/tablestores.h"
 
 using namespace appprofile;
 
@@ -75,6 +78,10 @@ CPlennaSystemApp::CPlennaSystemApp() : CWinApp(kAppName)
     m_host.m_bShowLinkFrame = true;
     SetMapDocHost(&m_host);
     InstallEngineDialogs();
+    groupStore_ = std::make_unique<CGroupTableStore>(theGroupTable);
+    iconStore_ = std::make_unique<CIconLibraryStore>(theIconLib, &m_nEdition);
+    groupTable_ = groupStore_.get();
+    iconLibrary_ = iconStore_.get();
 }
 
 CPlennaSystemApp::~CPlennaSystemApp()

@@ -52,8 +52,8 @@ public:
 
     // The words of the command line (the process's arguments unless set).
     void SetCommandLine(std::vector<std::string> args) { args_ = std::move(args); }
-    // The program-wide tables that other parts of the program provide
-    // (not owned; a missing one is skipped).
+    // The program-wide tables (not owned; a missing one is skipped). The
+    // group table and the icon library are installed at construction.
     void SetIconLibrary(ProgramWideStore* store) { iconLibrary_ = store; }
     void SetGroupTable(ProgramWideStore* store) { groupTable_ = store; }
     void SetProgramWideObjects(ProgramWideStore* store) { objects_ = store; }
@@ -101,6 +101,9 @@ private:
     CMapFolderWatch mapWatch_;
     std::unique_ptr<CStyleTable> styleTable_;
     std::unique_ptr<CSplashDlg> splash_;
+    // The group table and icon library stores installed by default.
+    std::unique_ptr<ProgramWideStore> groupStore_;
+    std::unique_ptr<ProgramWideStore> iconStore_;
     ProgramWideStore* iconLibrary_ = nullptr;
     ProgramWideStore* groupTable_ = nullptr;
     ProgramWideStore* objects_ = nullptr;

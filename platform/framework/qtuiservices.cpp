@@ -4,6 +4,7 @@
 #include "platform/text/cp932.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -123,6 +124,15 @@ int QtUiServices::ShowMessageBox(const std::string& text, const std::string& cap
         if (MessageBoxButton(type, i) == IDCANCEL)
             return IDCANCEL;
     return count == 1 ? IDOK : def;
+}
+
+std::optional<uint32_t> QtUiServices::ShowColorDialog(uint32_t initial)
+{
+    const QColor chosen = QColorDialog::getColor(QColor(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF),
+                                                 QApplication::activeWindow());
+    if (!chosen.isValid())
+        return std::nullopt;
+    return static_cast<uint32_t>(chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16));
 }
 
 std::optional<std::string> QtUiServices::ShowFileDialog(const FileDialogRequest& request)

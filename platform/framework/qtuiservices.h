@@ -7,6 +7,7 @@ class QtUiServices : public UiServices {
 protected:
     int ShowMessageBox(const std::string& text, const std::string& caption, unsigned type) override;
     std::optional<std::string> ShowFileDialog(const FileDialogRequest& request) override;
+    std::optional<uint32_t> ShowColorDialog(uint32_t initial) override;
     void SetWaitCursor(bool on) override;
     std::unique_ptr<ProgressWindow> CreateProgress(const std::string& caption) override;
     bool PrinterInstalled() override;

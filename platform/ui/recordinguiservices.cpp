@@ -47,6 +47,16 @@ std::optional<std::string> RecordingUiServices::ShowFileDialog(const FileDialogR
     return answer;
 }
 
+std::optional<uint32_t> RecordingUiServices::ShowColorDialog(uint32_t initial)
+{
+    colorDialogs.push_back(initial);
+    if (colorAnswers_.empty())
+        return std::nullopt;
+    const std::optional<uint32_t> answer = colorAnswers_.front();
+    colorAnswers_.pop_front();
+    return answer;
+}
+
 void RecordingUiServices::SetWaitCursor(bool on)
 {
     waitCursorOn = on;

@@ -44,6 +44,9 @@ public:
     int printDialogs = 0;
     std::vector<PrintRecord> prints;
     void AnswerFileDialog(std::optional<std::string> path) { fileAnswers_.push_back(std::move(path)); }
+    // Colour dialogs: the initial colours asked with; unanswered ones are cancelled.
+    void AnswerColorDialog(std::optional<uint32_t> color) { colorAnswers_.push_back(color); }
+    std::vector<uint32_t> colorDialogs;
 
     std::vector<MessageRecord> messages;
     std::vector<FileDialogRequest> fileDialogs;
@@ -54,6 +57,7 @@ public:
 protected:
     int ShowMessageBox(const std::string& text, const std::string& caption, unsigned type) override;
     std::optional<std::string> ShowFileDialog(const FileDialogRequest& request) override;
+    std::optional<uint32_t> ShowColorDialog(uint32_t initial) override;
     void SetWaitCursor(bool on) override;
     std::unique_ptr<ProgressWindow> CreateProgress(const std::string& caption) override;
     bool PrinterInstalled() override { return printerInstalled; }
@@ -68,4 +72,5 @@ private:
     std::deque<std::optional<PrinterSettings>> setupAnswers_;
     std::deque<int> messageAnswers_;
     std::deque<std::optional<std::string>> fileAnswers_;
+    std::deque<std::optional<uint32_t>> colorAnswers_;
 };

@@ -104,6 +104,13 @@ std::optional<std::string> UiServices::FileDialog(const FileDialogRequest& reque
     return ShowFileDialog(request);
 }
 
+std::optional<uint32_t> UiServices::ColorDialog(uint32_t initial)
+{
+    if (PaintScope::InPaint())
+        return std::nullopt;
+    return ShowColorDialog(initial);
+}
+
 void UiServices::BeginWaitCursor()
 {
     if (waitDepth_++ == 0)

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/ui/printinfo.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -83,6 +84,9 @@ public:
     int MessageBox(std::string_view text, std::string_view caption, unsigned type);
     // The chosen native path, or nothing on cancel.
     std::optional<std::string> FileDialog(const FileDialogRequest& request);
+    // The system colour dialog from an initial COLORREF (0x00BBGGRR): the
+    // chosen colour, or nothing on cancel.
+    std::optional<uint32_t> ColorDialog(uint32_t initial);
     void BeginWaitCursor();
     void EndWaitCursor();
     int WaitCursorDepth() const { return waitDepth_; }
@@ -102,6 +106,7 @@ public:
 protected:
     virtual int ShowMessageBox(const std::string& text, const std::string& caption, unsigned type) = 0;
     virtual std::optional<std::string> ShowFileDialog(const FileDialogRequest& request) = 0;
+    virtual std::optional<uint32_t> ShowColorDialog(uint32_t) { return std::nullopt; }
     virtual void SetWaitCursor(bool on) = 0;
     virtual std::unique_ptr<ProgressWindow> CreateProgress(const std::string& caption) = 0;
     virtual bool PrinterInstalled() = 0;
