@@ -476,7 +476,7 @@ void CPlennaProDoc::OnMapProperties()
         TheMapDocHost().m_strFirstOpenFile = GetPathName();
     if (sheet.m_impPage.m_bChanged)
         SetModifiedFlag(true);
-    if (sheet.m_genPage.m_bChanged || sheet.m_impPage.m_bChanged)
+    if (sheet.m_genPage.m_bChanged || sheet.m_impPage.m_bChanged || sheet.m_stylePage.m_bChanged)
         UpdateAllViews(nullptr, kHintResetAnchor, nullptr);
 }
 

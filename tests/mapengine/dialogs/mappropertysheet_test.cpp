@@ -1,3 +1,4 @@
+#include "mapengine/dialogs/fontlist.h"
 #include "mapengine/dialogs/geopropaty.h"
 #include "mapengine/dialogs/jpegsplitdlg.h"
 #include "mapengine/dialogs/mapmergedlg.h"
@@ -6,6 +7,7 @@
 #include "mapengine/geoinfo.h"
 #include "mapengine/pathhistory.h"
 #include "mapengine/rasterimage.h"
+#include "mapengine/styletable.h"
 #include "platform/base/files.h"
 #include "platform/base/postcall.h"
 #include "platform/text/cp932.h"
@@ -13,6 +15,9 @@
 #include "tests/support/tempfolder.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QSpinBox>
+#include <cstdio>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QLineEdit>
@@ -320,6 +325,115 @@ TEST_F(MapPropertySheetTest, RecompressAndUnifyOnlyForSplitJpegMaps)
     EXPECT_TRUE(host.opened.empty());
     EXPECT_EQ(host.reloads, 0);
     EXPECT_EQ(host.modified, 0);
+}
+
+// The display page of a vector map over a style table of the test's own.
+class StylePageTest : public MapPropertySheetTest {
+protected:
+    void SetUp() override
+    {
+        MapPropertySheetTest::SetUp();
+        SetTheStyleTable(&styles);
+        LOGFONT gothic, vertical;
+        std::snprintf(gothic.lfFaceName, sizeof gothic.lfFaceName, "%s", CP932("ＭＳ ゴシック").c_str());
+        std::snprintf(vertical.lfFaceName, sizeof vertical.lfFaceName, "%s", CP932("@ＭＳ ゴシック").c_str());
+        theFontList.SetFaces({gothic, vertical});
+    }
+    void TearDown() override
+    {
+        SetTheStyleTable(nullptr);
+        MapPropertySheetTest::TearDown();
+    }
+    static int EntryNamed(const char* utf8)
+    {
+        for (int i = 0; i < CStyleTable::kEntryCount; ++i)
+            if (TheStyleTable().Entry(i).name == Utf8ToCp932(utf8))
+                return i;
+        return -1;
+    }
+    static void Select(CStylePropaty& page, int entry)
+    {
+        auto* item = page.Control<QComboBox>(CStylePropaty::IDC_ITEM);
+        item->setCurrentIndex(entry);
+        item->activated(entry);  // as the user's choice
+    }
+    int RunVector(std::function<void(CStylePropaty&, CGeoPropaty&)> user)
+    {
+        vector.m_genPage.m_pHost = &host;
+        vector.m_impPage.m_pHost = &host;
+        PostCall([this, user] {
+            vector.SetActivePage(&vector.m_stylePage);
+            user(vector.m_stylePage, vector);
+        });
+        return vector.DoModal();
+    }
+
+    CStyleTable styles;
+    CGeoPropaty vector{CP932("地図のﾌﾟﾛﾊﾟﾃｨ"), false};
+};
+
+TEST_F(StylePageTest, ControlsFollowTheKindOfTheChosenEntry)
+{
+    RunVector([&](CStylePropaty& page, CGeoPropaty& s) {
+        EXPECT_EQ(s.GetPageCount(), 3);
+        auto* item = page.Control<QComboBox>(CStylePropaty::IDC_ITEM);
+        EXPECT_EQ(item->count(), CStylePropaty::kListedEntries);
+        EXPECT_EQ(page.GetSelectedEntry(), 0) << "the first item is selected at start";
+        auto* font = page.Control<QComboBox>(CStylePropaty::IDC_FONT);
+        ASSERT_EQ(font->count(), 1) << "vertical faces are not offered";
+        EXPECT_EQ(QStringToCp932(font->itemText(0)), CP932("ＭＳ ゴシック"));
+
+        Select(page, EntryNamed("有料道路"));
+        EXPECT_FALSE(page.GetDlgItem(CStylePropaty::IDC_FONT)->isEnabled());
+        EXPECT_FALSE(page.GetDlgItem(CStylePropaty::IDC_SIZE)->isEnabled());
+        EXPECT_TRUE(page.GetDlgItem(CStylePropaty::IDC_LEVEL_FROM)->isEnabled());
+        Select(page, EntryNamed("地図の背景"));
+        EXPECT_FALSE(page.GetDlgItem(CStylePropaty::IDC_LEVEL_FROM)->isEnabled());
+        Select(page, EntryNamed("信号・交差点名称"));
+        EXPECT_TRUE(page.GetDlgItem(CStylePropaty::IDC_FONT)->isEnabled());
+        EXPECT_TRUE(page.GetDlgItem(CStylePropaty::IDC_BACK_COLOR)->isEnabled()) << "it paints its background";
+        s.PressButton(PSBTN_CANCEL);
+    });
+}
+
+TEST_F(StylePageTest, EditsReachTheTableOnlyOnOk)
+{
+    const int road = EntryNamed("有料道路");
+    const int names = EntryNamed("通り名など");
+    auto edit = [&](CStylePropaty& page) {
+        Select(page, road);
+        auto* from = page.Control<QSpinBox>(CStylePropaty::IDC_LEVEL_FROM);
+        auto* to = page.Control<QSpinBox>(CStylePropaty::IDC_LEVEL_TO);
+        to->setValue(2);
+        from->setValue(3);
+        EXPECT_EQ(to->value(), 3) << "the range never runs backwards";
+        Select(page, names);
+        auto* size = page.Control<QComboBox>(CStylePropaty::IDC_SIZE);
+        size->setCurrentIndex(size->findText("14"));
+        size->activated(size->currentIndex());
+    };
+    RunVector([&](CStylePropaty& page, CGeoPropaty& s) {
+        edit(page);
+        s.PressButton(PSBTN_CANCEL);
+    });
+    EXPECT_EQ(styles.Entry(road).minLevel, 0) << "Cancel leaves the table";
+    EXPECT_EQ(styles.Entry(names).size, 110);
+
+    CGeoPropaty again{CP932("地図のﾌﾟﾛﾊﾟﾃｨ"), false};
+    again.m_genPage.m_pHost = &host;
+    again.m_impPage.m_pHost = &host;
+    styles.Entry(37).color = RGB(1, 2, 3);  // not shown on the page, written back as it is
+    PostCall([&] {
+        again.SetActivePage(&again.m_stylePage);
+        edit(again.m_stylePage);
+        again.PressButton(PSBTN_OK);
+    });
+    again.DoModal();
+    EXPECT_TRUE(again.m_stylePage.m_bChanged);
+    EXPECT_EQ(styles.Entry(road).minLevel, 2);
+    EXPECT_EQ(styles.Entry(road).maxLevel, 2);
+    EXPECT_EQ(styles.Entry(names).size, 140);
+    EXPECT_EQ(styles.Entry(37).color, RGB(1, 2, 3));
 }
 
 TEST(JpegSplitDialog, QualityMovesOnlyBySliderAndDefault)
