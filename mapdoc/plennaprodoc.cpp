@@ -5,16 +5,20 @@
 #include <cstring>
 #include <limits>
 
+#include "mapdoc/docpropertyhost.h"
 #include "mapdoc/drawobj.h"
 #include "mapdoc/hints.h"
 #include "mapdoc/mapdochost.h"
 #include "mapdoc/mapobjects.h"
 #include "mapdoc/plennaproview.h"
+#include "mapengine/dialogs/geopropaty.h"
+#include "mapengine/dialogs/mapdefwizard.h"
 #include "mapengine/mapsetfiles.h"
 #include "mapengine/pathhistory.h"
 #include "platform/base/fileset.h"
 #include "platform/base/paths.h"
 #include "platform/draw/dc.h"
+#include "platform/framework/cmdui.h"
 #include "platform/framework/doctemplate.h"
 #include "platform/framework/winapp.h"
 #include "platform/persist/archive.h"
@@ -32,6 +36,13 @@ std::string FolderOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The file name and extension.
+std::string NameOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The file name without folder and extension.
@@ -89,12 +100,6 @@ const std::string& PlennaDocString()
     return CP932("\n地図\n地図\n地図定義ﾌｧｲﾙ (*.rxf)\n.rxf\nPlennaSys.Document\nPlenna地図定義ﾌｧｲﾙ");
 }
 
-int ReferenceAngle(int degrees, int minutes, int seconds, bool negative)
-{
-    const int64_t angle = ((int64_t{degrees} * 60 + minutes) * 60 + seconds) * 100;
-    return Saturate(negative ? -angle : angle);
-}
-
 bool RectFromTwoPoints(const MapReferencePoint& p, const MapReferencePoint& q, const CRect& pixelRect, CRect* geo)
 {
     if (p.px == -1 || p.py == -1 || q.px == -1 || q.py == -1)
@@ -117,7 +122,13 @@ bool RectFromTwoPoints(const MapReferencePoint& p, const MapReferencePoint& q, c
     return true;
 }
 
-CPlennaProDoc::CPlennaProDoc() = default;
+CPlennaProDoc::CPlennaProDoc() : m_pWizard(std::make_unique<CMapDefWizard>(this))
+{
+    MapCommand(ID_MAP_PROPERTIES, &CPlennaProDoc::OnMapProperties);
+    MapCommand(ID_MAP_REDEFINE, &CPlennaProDoc::OnRedefineMap);
+    MapUpdate(ID_MAP_REDEFINE, &CPlennaProDoc::OnUpdateRedefineMap);
+    MapCommand(ID_MAP_REDEFINE_DONE, &CPlennaProDoc::OnFinishRedefineMap);
+}
 
 CPlennaProDoc::~CPlennaProDoc() { DeleteOwnObjects(); }
 
@@ -453,6 +464,73 @@ bool CPlennaProDoc::ApplyRedefinition(const MapReferencePoint& p, const MapRefer
     m_geoInfo.m_rectGeo = geo;
     SetModifiedFlag(true);
     return true;
+}
+
+void CPlennaProDoc::OnMapProperties()
+{
+    const int kind = m_geoInfo.m_nKind;
+    CGeoPropaty sheet(CP932("地図のﾌﾟﾛﾊﾟﾃｨ"), kind != kMapKindVector, AfxGetMainWnd());
+    CDocPropertyHost host(*this);
+    sheet.m_genPage.m_pHost = &host;
+    sheet.m_impPage.m_pHost = &host;
+    const std::string& first = TheMapDocHost().m_strFirstOpenFile;
+    sheet.m_genPage.m_bFirstShow =
+        !GetPathName().empty() && MbcsCompareNoCase(Utf8ToCp932(GetPathName()), Utf8ToCp932(first)) == 0;
+    const std::string formerName = NameOf(m_geoInfo.m_strPath);
+    if (sheet.DoModal() != IDOK)
+        return;
+    if (sheet.m_genPage.m_bChanged) {
+        SetModifiedFlag(true);
+        const std::string& path = m_geoInfo.m_strPath;
+        const bool otherFile = MbcsCompareNoCase(Utf8ToCp932(formerName), Utf8ToCp932(NameOf(path))) != 0;
+        if ((kind == kMapKindRaster || kind == kMapKindVector) && otherFile) {
+            if (kind == kMapKindRaster)
+                m_rasterImage.Load(path);
+            else
+                m_mapIndex.LoadMapped(path);
+            m_strOwnTitle = Utf8ToCp932(FileTitleOf(path));
+            SetTitle(m_strOwnTitle);
+            UpdateAllViews(nullptr, kHintMapLoaded, nullptr);
+        } else {
+            UpdateAllViews(nullptr, kHintResetAnchor, nullptr);
+        }
+    }
+    if (sheet.m_genPage.m_bFirstShow)
+        TheMapDocHost().m_strFirstOpenFile = GetPathName();
+    if (sheet.m_impPage.m_bChanged)
+        SetModifiedFlag(true);
+    if (sheet.m_genPage.m_bChanged || sheet.m_impPage.m_bChanged || sheet.m_stylePage.m_bChanged)
+        UpdateAllViews(nullptr, kHintResetAnchor, nullptr);
+}
+
+bool CPlennaProDoc::IsWizardOpen() const { return m_pWizard && m_pWizard->IsWindow(); }
+
+void CPlennaProDoc::OnUpdateRedefineMap(CCmdUI* cmdUI)
+{
+    cmdUI->Enable(m_geoInfo.m_nKind == kMapKindRaster && m_rasterImage.IsLoaded());
+}
+
+void CPlennaProDoc::OnRedefineMap()
+{
+    if (m_geoInfo.m_nKind != kMapKindRaster || !m_rasterImage.IsLoaded() || IsWizardOpen())
+        return;
+    m_pWizard->Create();
+}
+
+void CPlennaProDoc::OnFinishRedefineMap()
+{
+    // The command reaches the active document; only the one whose wizard
+    // ended takes it.
+    if (!IsWizardOpen() || !m_pWizard->HasEnded())
+        return;
+    const CMapDefWizard& w = *m_pWizard;
+    const int result = w.m_nResult;
+    const MapReferencePoint p{w.m_nFirstX, w.m_nFirstY, ReferenceAngle(w.m_angles[0]), ReferenceAngle(w.m_angles[1])};
+    const MapReferencePoint q{w.m_nSecondX, w.m_nSecondY, ReferenceAngle(w.m_angles[2]),
+                              ReferenceAngle(w.m_angles[3])};
+    m_pWizard->DestroyWindow();
+    if (result == 1 && ApplyRedefinition(p, q))
+        UpdateAllViews(nullptr, kHintRepaint, nullptr);
 }
 
 CPoint CPlennaProDoc::GeoToMapPixel(const CPoint& point) const { return m_geoInfo.GeoToPixel(point.x, point.y); }

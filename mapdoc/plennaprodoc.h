@@ -4,6 +4,7 @@
 #include <string>
 
 #include "mapdoc/objectlist.h"
+#include "mapengine/dmsangle.h"
 #include "mapengine/geoinfo.h"
 #include "mapengine/mapindex.h"
 #include "mapengine/rasterimage.h"
@@ -13,6 +14,8 @@
 #include "platform/persist/storage.h"
 
 class CArchive;
+class CCmdUI;
+class CMapDefWizard;
 class CDC;
 class CDrawObj;
 class CPlennaProView;
@@ -21,6 +24,7 @@ struct MapReferencePoint;
 // Commands of the map document.
 constexpr unsigned ID_MAP_REDEFINE = 32789;
 constexpr unsigned ID_MAP_REDEFINE_DONE = 32790;
+constexpr unsigned ID_MAP_PROPERTIES = 32849;
 
 // The document string of the map document template (resource 129), CP932.
 const std::string& PlennaDocString();
@@ -63,6 +67,16 @@ public:
     // document marked modified; false when the points define none.
     bool ApplyRedefinition(const MapReferencePoint& p, const MapReferencePoint& q);
 
+    // The map property sheet; the properties command when nothing is selected.
+    void OnMapProperties();
+    // The redefinition wizard: opened for a loaded raster map, read and
+    // closed when it reports its end (command 32790).
+    void OnRedefineMap();
+    void OnUpdateRedefineMap(CCmdUI* cmdUI);
+    void OnFinishRedefineMap();
+    CMapDefWizard* GetWizard() const { return m_pWizard.get(); }
+    bool IsWizardOpen() const;
+
     CPoint GeoToMapPixel(const CPoint& point) const;
     COLORREF GetMapPixelColor(const CPoint& pixel) const;
 
@@ -90,6 +104,7 @@ private:
 
     std::string m_strOwnTitle;  // the title the open gave, CP932
     Storage m_root;
+    std::unique_ptr<CMapDefWizard> m_pWizard;
 };
 
 // One reference point of the redefinition from two points: an image pixel
@@ -101,8 +116,6 @@ struct MapReferencePoint {
     int lat = 0;
 };
 
-// ((degrees x 60 + minutes) x 60 + seconds) x 100, negated for west or south.
-int ReferenceAngle(int degrees, int minutes, int seconds, bool negative);
 // The geographic rectangle of pixelRect extrapolated linearly from two
 // reference points, in 64 bits and truncated toward zero; false (geo
 // untouched) for an unset pixel, a zero angle or equal pixel coordinates.

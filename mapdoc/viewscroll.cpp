@@ -6,6 +6,7 @@
 #include "mapdoc/mapdochost.h"
 #include "mapdoc/plennaprodoc.h"
 #include "mapdoc/plennaproview.h"
+#include "mapengine/dialogs/mapdefwizard.h"
 #include "platform/base/numbers.h"
 #include "platform/framework/cmdui.h"
 #include "platform/text/cp932.h"
@@ -167,6 +168,15 @@ void CPlennaProView::OnLButtonDown(unsigned flags, CPoint point)
         MoveByZone(HitTestScrollZone(point), ScrollStep(64), ScrollStep(48), &moved);
         if (moved)
             return;
+        if (GetDocument()->IsWizardOpen()) {
+            // The click is a reference point of the wizard, in map pixels.
+            const CPoint c = ClientCenter();
+            const CPoint display(point.x - c.x + m_ptCenter.x, point.y - c.y + m_ptCenter.y);
+            if (m_rectExtent.PtInRect(display))
+                GetDocument()->GetWizard()->OnMapClick(MulDiv(display.x, m_nDen, m_nNum),
+                                                       MulDiv(display.y, m_nDen, m_nNum));
+            return;
+        }
     }
     CView::OnLButtonDown(flags, point);
 }

@@ -10,6 +10,8 @@
 #include "mapdoc/drawobj.h"
 #include "mapdoc/hints.h"
 #include "mapdoc/mapobjects.h"
+#include "mapengine/dialogs/geopropaty.h"
+#include "mapengine/dialogs/mapdefwizard.h"
 #include "platform/base/files.h"
 #include "platform/base/fileset.h"
 #include "platform/framework/commandids.h"
@@ -639,3 +641,102 @@ TEST_F(MapDocumentTest, ChildFramesRememberWhetherTheyWereMaximised)
 }
 
 }  // namespace
+
+// The two reference points clicked in the view and typed into the wizard;
+// its end reaches the document through the main window.
+class RedefinitionTest : public RasterViewTest {
+protected:
+    // A left click on picture pixel (x, y) of the view at level 3 (1/1).
+    void ClickPixel(int x, int y)
+    {
+        CRect client;
+        view->GetClientRect(&client);
+        view->OnLButtonDown(MK_LBUTTON, {x - view->m_ptCenter.x + client.Width() / 2,
+                                         y - view->m_ptCenter.y + client.Height() / 2});
+    }
+    void TypeAngle(int angle, int degrees, int minutes, int seconds)
+    {
+        CMapDefWizard& w = *doc->GetWizard();
+        w.SetDlgItemInt(CMapDefWizard::IDC_P1_LON_DEG + unsigned(angle * 3), degrees);
+        w.SetDlgItemInt(CMapDefWizard::IDC_P1_LON_DEG + unsigned(angle * 3 + 1), minutes);
+        w.SetDlgItemInt(CMapDefWizard::IDC_P1_LON_DEG + unsigned(angle * 3 + 2), seconds);
+    }
+    void EnterBothPoints()
+    {
+        host.frame->OnCommand(ID_MAP_REDEFINE);
+        ASSERT_TRUE(doc->IsWizardOpen());
+        CMapDefWizard& w = *doc->GetWizard();
+        ClickPixel(5, 5);
+        ClickPixel(8, 6);  // a second click in the same step replaces the point
+        EXPECT_EQ(w.GetDlgItemText(CMapDefWizard::IDC_P1_TEXT), "(8,6)");
+        TypeAngle(0, 139, 10, 0);
+        TypeAngle(1, 35, 50, 0);
+        PressButton(w, CMapDefWizard::IDC_NEXT);
+        EXPECT_EQ(w.GetDlgItemText(CMapDefWizard::IDC_PROMPT),
+                  CP932("次の座標を地図上でｸﾘｯｸして緯度と経度を入力してください"));
+        EXPECT_FALSE(w.GetDlgItem(CMapDefWizard::IDC_P1_LON_DEG)->isEnabled());
+        ClickPixel(56, 40);
+        EXPECT_EQ(w.GetDlgItemText(CMapDefWizard::IDC_P2_TEXT), "(56,40)");
+        TypeAngle(2, 139, 50, 0);
+        TypeAngle(3, 35, 10, 0);
+        PressButton(w, CMapDefWizard::IDC_BACK);
+        PressButton(w, CMapDefWizard::IDC_NEXT);
+        EXPECT_EQ(w.GetDlgItemText(CMapDefWizard::IDC_P2_LON_DEG), "139") << "typed values survive going back";
+    }
+};
+
+TEST_F(RedefinitionTest, TwoClickedPointsGiveTheMapItsEdges)
+{
+    EnterBothPoints();
+    PressButton(*doc->GetWizard(), IDOK);
+    EXPECT_TRUE(doc->IsWizardOpen()) << "the window waits for the document";
+    RunPostedCalls();
+    EXPECT_FALSE(doc->IsWizardOpen());
+    CRect expected;
+    ASSERT_TRUE(RectFromTwoPoints({8, 6, ReferenceAngle(139, 10, 0, false), ReferenceAngle(35, 50, 0, false)},
+                                  {56, 40, ReferenceAngle(139, 50, 0, false), ReferenceAngle(35, 10, 0, false)},
+                                  doc->m_geoInfo.m_rectPixel, &expected));
+    EXPECT_EQ(doc->m_geoInfo.m_rectGeo, expected);
+    EXPECT_NE(doc->m_geoInfo.m_rectGeo, kGeo);
+    EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(RedefinitionTest, CancelOrAnotherActiveDocumentLeavesTheMap)
+{
+    EnterBothPoints();
+    PressButton(*doc->GetWizard(), IDCANCEL);
+    RunPostedCalls();
+    EXPECT_FALSE(doc->IsWizardOpen());
+    EXPECT_EQ(doc->m_geoInfo.m_rectGeo, kGeo);
+
+    // A document whose wizard did not end ignores the command.
+    host.frame->OnCommand(ID_MAP_REDEFINE);
+    ASSERT_TRUE(doc->IsWizardOpen());
+    host.frame->OnCommand(ID_MAP_REDEFINE_DONE);
+    EXPECT_TRUE(doc->IsWizardOpen());
+}
+
+TEST_F(RasterViewTest, PropertySheetEditsReachTheDocumentAndItsFile)
+{
+    const std::string path = File("docs/tokyo.rxf");
+    host.settings.m_strFirstOpenFile.clear();
+    PostCall([] {
+        auto* sheet = dynamic_cast<CGeoPropaty*>(CWnd::FromWidget(QApplication::activeModalWidget()));
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->GetPageCount(), 2) << "a raster map has no display settings page";
+        CGenPropaty& page = sheet->m_genPage;
+        page.SetDlgItemInt(CGenPropaty::IDC_LEFT_DEG + 9, 34);  // bottom edge 34 degrees north
+        PressButton(page, CGenPropaty::IDC_FIRST_SHOW);
+        EXPECT_TRUE(sheet->PressButton(PSBTN_OK));
+    });
+    host.frame->OnCommand(ID_MAP_PROPERTIES);
+    EXPECT_EQ(doc->m_geoInfo.m_rectGeo.bottom, 34 * 360000);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(host.settings.m_strFirstOpenFile, path);
+    ASSERT_TRUE(doc->OnSaveDocument(path));
+    host.app.CloseAllDocuments(false);
+    RunPostedCalls();
+    CPlennaProDoc* again = host.Open(path);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->m_geoInfo.m_rectGeo, CRect(kGeo.left, kGeo.top, kGeo.right, 34 * 360000));
+}
