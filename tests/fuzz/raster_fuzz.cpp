@@ -52,6 +52,33 @@ extern "C" void PlennaFuzzSeeds(std::vector<std::string>* seeds)
         bmp.pixel = [bits](int x, int y) -> uint32_t { return bits <= 8 ? (x + y) % 2 : 0x102030u * (x + 1); };
         seeds->push_back(std::string(1, '\0') + WriteBmp(bmp));
     }
+    // The forms decoded once: RLE8 and RLE4 with runs, escapes, a delta and
+    // absolute runs; 16-bit 5-5-5; bit fields of 16 and 32 bits; and the core header.
+    const auto raw = [](uint16_t bits, uint32_t compression, const std::string& data) {
+        RawBmp b;
+        b.width = 6;
+        b.height = 3;
+        b.bitCount = bits;
+        b.compression = compression;
+        if (bits <= 8) {
+            b.clrUsed = 4;
+            b.colors = std::string("\0\0\0\0\xFF\xFF\xFF\0\0\0\xFF\0\0\xFF\0\0", 16);
+        }
+        if (compression == 3)
+            b.masks = bits == 16 ? std::vector<uint32_t>{0xF800, 0x07E0, 0x001F}
+                                 : std::vector<uint32_t>{0x3FF00000, 0x000FFC00, 0x000003FF};
+        b.bits = data;
+        return std::string(1, '\0') + WriteRawBmp(b);
+    };
+    seeds->push_back(raw(8, 1, std::string("\x03\x01\x00\x03\x02\x03\x00\x00\x00\x00"
+                                           "\x00\x02\x02\x01\x02\x03\x00\x00\x06\x02\x00\x01", 22)));
+    seeds->push_back(raw(4, 2, std::string("\x06\x12\x00\x00\x00\x05\x31\x20\x30\x00\x01\x03"
+                                           "\x00\x02\x01\x00\x04\x23\x00\x01", 20)));
+    seeds->push_back(raw(16, 0, std::string(3 * 12, '\x42')));
+    seeds->push_back(raw(16, 3, std::string(3 * 12, '\x81')));
+    seeds->push_back(raw(32, 3, std::string(3 * 24, '\x37')));
+    seeds->push_back(std::string(1, '\0') +
+                     WriteCoreBmp(5, 3, 4, std::string(16 * 3, '\x60'), std::string(3 * 4, '\x21')));
     GifPicture gif;
     gif.width = 6;
     gif.height = 4;
