@@ -41,7 +41,7 @@ bool WriteBigGif(const std::string& path, int side)
     ColorMapObject* map = GifMakeMapObject(256, colors);
     bool ok = EGifPutScreenDesc(gif, side, side, 8, 0, map) == GIF_OK &&
               EGifPutImageDesc(gif, 0, 0, side, side, false, nullptr) == GIF_OK;
-    std::vector<GifPixelType> row(size_t(side));
+    std::vector<GifPixelType> row(size_t(side), 0);
     for (int y = 0; ok && y < side; ++y) {
         for (int x = 0; x < side; ++x)
             row[size_t(x)] = GifPixelType((x / 3 + y / 2) & 0xFF);

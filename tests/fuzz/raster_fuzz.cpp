@@ -52,6 +52,17 @@ extern "C" void PlennaFuzzSeeds(std::vector<std::string>* seeds)
         bmp.pixel = [bits](int x, int y) -> uint32_t { return bits <= 8 ? (x + y) % 2 : 0x102030u * (x + 1); };
         seeds->push_back(std::string(1, '\0') + WriteBmp(bmp));
     }
+    GifPicture gif;
+    gif.width = 6;
+    gif.height = 4;
+    gif.globalPalette = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00};
+    gif.interlaced = true;
+    gif.index = [](int x, int y) { return (x * 3 + y) % 4; };
+    seeds->push_back(std::string(1, '\1') + WriteGif(gif));
+    std::vector<uint8_t> rgb = MakeRgb(16, 8);
+    std::string jpeg = EncodeJpeg(rgb, 16, 8, 75);
+    seeds->push_back(std::string(1, '\2') + jpeg);
+    seeds->push_back(std::string(1, '\3') + WriteSpg(16, 8, {SpgTile{0, 0, 16, 8, jpeg}}));
     // The forms decoded once: RLE8 and RLE4 with runs, escapes, a delta and
     // absolute runs; 16-bit 5-5-5; bit fields of 16 and 32 bits; and the core header.
     const auto raw = [](uint16_t bits, uint32_t compression, const std::string& data) {
@@ -79,15 +90,14 @@ extern "C" void PlennaFuzzSeeds(std::vector<std::string>* seeds)
     seeds->push_back(raw(32, 3, std::string(3 * 24, '\x37')));
     seeds->push_back(std::string(1, '\0') +
                      WriteCoreBmp(5, 3, 4, std::string(16 * 3, '\x60'), std::string(3 * 4, '\x21')));
-    GifPicture gif;
-    gif.width = 6;
-    gif.height = 4;
-    gif.globalPalette = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00};
-    gif.interlaced = true;
-    gif.index = [](int x, int y) { return (x * 3 + y) % 4; };
-    seeds->push_back(std::string(1, '\1') + WriteGif(gif));
-    std::vector<uint8_t> rgb = MakeRgb(16, 8);
-    std::string jpeg = EncodeJpeg(rgb, 16, 8, 75);
-    seeds->push_back(std::string(1, '\2') + jpeg);
-    seeds->push_back(std::string(1, '\3') + WriteSpg(16, 8, {SpgTile{0, 0, 16, 8, jpeg}}));
+    // A GIF of minimum code size 1 with clear codes before and in a row inside the data.
+    GifPicture one;
+    one.width = 7;
+    one.height = 5;
+    one.globalPalette = {0x000000, 0xFFFFFF};
+    one.minCodeSize = 1;
+    one.leadingClears = 2;
+    one.clearAfter = {3, 3, 8};
+    one.index = [](int x, int y) { return (x * x + y) % 2; };
+    seeds->push_back(std::string(1, '\1') + WriteGif(one));
 }
