@@ -16,8 +16,9 @@ constexpr int kMaxCodes = 4096;    // codes are at most 12 bits
 constexpr int kStackSize = 8192;
 constexpr int kMaxMinCodeSize = 11;
 // No code of w bits yields more than 2^w + 2 pixels (the chain through the
-// entries defined so far, plus its first pixel), so no byte of image data
-// yields more than 8 x 4098 / 12 pixels.
+// entries defined since the clear, one more for a code not yet in the table;
+// a chain that loops ends the image), so no byte of image data yields more
+// than 8 x 4098 / 12 pixels.
 constexpr uint64_t kMaxPixelsPerByte = 8 * (kMaxCodes + 2) / 12 + 1;
 // Pictures up to this many pixels are decoded whatever data follow (data
 // ending early leave the rest blank); beyond it, only what the data could fill.
