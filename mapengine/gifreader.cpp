@@ -1,16 +1,28 @@
 #include "mapengine/gifreader.h"
 
+#include "mapengine/bmpfile.h"
+
 #include "platform/text/cp932.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
 constexpr int kMaxCodes = 4096;    // codes are at most 12 bits
 constexpr int kStackSize = 8192;
 constexpr int kMaxMinCodeSize = 11;
+// No code of w bits yields more than 2^w + 2 pixels (the chain through the
+// entries defined since the clear, one more for a code not yet in the table;
+// a chain that loops ends the image), so no byte of image data yields more
+// than 8 x 4098 / 12 pixels.
+constexpr uint64_t kMaxPixelsPerByte = 8 * (kMaxCodes + 2) / 12 + 1;
+// Pictures up to this many pixels are decoded whatever data follow (data
+// ending early leave the rest blank); beyond it, only what the data could fill.
+constexpr uint64_t kSmallPicturePixels = uint64_t{1} << 20;
 
 struct GifFile {
     FILE* file = nullptr;
@@ -25,6 +37,15 @@ struct GifFile {
 
     bool Read(void* buffer, size_t length) { return std::fread(buffer, 1, length, file) == length; }
     int Byte() { return std::fgetc(file); }
+    // Bytes from the read position to the end of the file; 0 when unknown.
+    uint64_t Remaining()
+    {
+        struct stat st;
+        const long at = std::ftell(file);
+        if (at < 0 || fstat(fileno(file), &st) != 0 || st.st_size < at)
+            return 0;
+        return uint64_t(st.st_size - at);
+    }
 };
 
 // Three planes indexed by the palette index; entries a file does not give stay 0.
@@ -90,10 +111,7 @@ public:
     {
         if (fresh_) {
             fresh_ = false;
-            do {
-                firstCode_ = oldCode_ = NextCode();
-            } while (firstCode_ == clearCode_);
-            return firstCode_ >= 0 && firstCode_ < clearCode_ ? firstCode_ : -1;
+            return FirstCode();
         }
         if (sp_ > 0)
             return stack_[--sp_];
@@ -101,8 +119,7 @@ public:
         while ((code = NextCode()) >= 0) {
             if (code == clearCode_) {
                 Reset();
-                firstCode_ = oldCode_ = NextCode();
-                return firstCode_ >= 0 && firstCode_ < clearCode_ ? firstCode_ : -1;
+                return FirstCode();
             }
             if (code == endCode_) {
                 if (!zeroBlockSeen_) {
@@ -130,10 +147,8 @@ public:
                 prefix_[nextCode_] = static_cast<uint16_t>(oldCode_);
                 suffix_[nextCode_] = static_cast<uint16_t>(firstCode_);
                 ++nextCode_;
-                if (nextCode_ >= codeLimit_ && codeLimit_ < kMaxCodes) {
-                    codeLimit_ *= 2;
-                    ++codeSize_;
-                }
+                if (nextCode_ >= codeLimit_)
+                    Widen();
             }
             oldCode_ = inCode < kMaxCodes ? inCode : 0;
             if (sp_ > 0)
@@ -143,6 +158,29 @@ public:
     }
 
 private:
+    // The first code of a fresh table, past any further clear codes: the
+    // first pixel, or -1 when it is not a pixel.
+    int FirstCode()
+    {
+        int code;
+        while ((code = NextCode()) == clearCode_)
+            Reset();
+        firstCode_ = oldCode_ = code;
+        // With a minimum code size of 1 the first code already fills the
+        // 2-bit codes, as giflib counts: the next one has 3 bits.
+        if (minCodeSize_ == 1 && nextCode_ + 1 > codeLimit_)
+            Widen();
+        return code >= 0 && code < clearCode_ ? code : -1;
+    }
+
+    void Widen()
+    {
+        if (codeLimit_ < kMaxCodes) {
+            codeLimit_ *= 2;
+            ++codeSize_;
+        }
+    }
+
     void Reset()
     {
         codeSize_ = minCodeSize_ + 1;
@@ -210,7 +248,16 @@ private:
     bool readError_ = false;
 };
 
-bool DecodeGifImage(GifFile& gif, uint8_t* out, int width, int height, bool interlaced, const ColorTable& colors)
+// Where the decoded pixels go: packed red-green-blue rows top row first, or
+// the rows of a bottom-up DIB (blue, green, red, padded).
+struct PixelTarget {
+    uint8_t* base = nullptr;
+    size_t stride = 0;
+    bool dib = false;
+};
+
+bool DecodeGifImage(GifFile& gif, const PixelTarget& out, int width, int height, bool interlaced,
+                    const ColorTable& colors)
 {
     const int minCodeSize = gif.Byte();
     if (minCodeSize == EOF)
@@ -226,11 +273,11 @@ bool DecodeGifImage(GifFile& gif, uint8_t* out, int width, int height, bool inte
     int pass = 0;
     int v;
     while ((v = decoder->NextPixel()) >= 0) {
-        uint8_t* p = out + (size_t(y) * size_t(width) + size_t(x)) * 3;
+        uint8_t* p = out.base + size_t(out.dib ? height - 1 - y : y) * out.stride + size_t(x) * 3;
         if (v < 256) {
-            p[0] = colors.red[v];
+            p[0] = out.dib ? colors.blue[v] : colors.red[v];
             p[1] = colors.green[v];
-            p[2] = colors.blue[v];
+            p[2] = out.dib ? colors.red[v] : colors.blue[v];
         }
         if (++x < width)
             continue;
@@ -305,6 +352,16 @@ PixelBuffer CImageError::Fail(std::string text)
 
 PixelBuffer CImageError::GifToRgb(const std::string& fileName, int* width, int* height)
 {
+    return Decode(fileName, false, width, height, nullptr);
+}
+
+PixelBuffer CImageError::GifToDib(const std::string& fileName, int* width, int* height, int* stride)
+{
+    return Decode(fileName, true, width, height, stride);
+}
+
+PixelBuffer CImageError::Decode(const std::string& fileName, bool dib, int* width, int* height, int* stride)
+{
     if (fileName.empty())
         return Fail("No Name Given");
     const std::string name = Utf8ToCp932(fileName);
@@ -329,24 +386,33 @@ PixelBuffer CImageError::GifToRgb(const std::string& fileName, int* width, int* 
     const bool localTable = (descriptor[8] & 0x80) != 0;
     const bool interlaced = (descriptor[8] & 0x40) != 0;
     const int localCount = 1 << ((descriptor[8] & 7) + 1);
+    if (w == 0 || h == 0)
+        return Fail("Error, " + name + " is not a valid .GIF file");
 
-    PixelBuffer pixels = AllocPixels(PixelBytes(w, h, 3));
+    ColorTable local;
+    if (localTable && !ReadGifColorTable(gif, localCount, &local))
+        return Fail("Error reading GIF colormap\nGiving up");
+    // A picture larger than its remaining bytes could encode is not one:
+    // refused before its buffer is allocated.
+    if (uint64_t(w) * uint64_t(h) > std::max(kSmallPicturePixels, gif.Remaining() * kMaxPixelsPerByte))
+        return Fail("Error, " + name + " is not a valid .GIF file");
+
+    PixelTarget target;
+    target.dib = dib;
+    target.stride = dib ? DibRowBytes(w, 24) : size_t(w) * 3;
+    PixelBuffer pixels = AllocPixels(PixelBytes(int64_t(target.stride), h));
     if (!pixels)
         return Fail("Out of Memory in GIFRead");
-    if (!localTable) {
-        if (!DecodeGifImage(gif, pixels.get(), w, h, interlaced, global))
-            return Fail("Error reading GIF file\nGIFScreen Colormap\nGiving up");
-    } else {
-        ColorTable local;
-        if (!ReadGifColorTable(gif, localCount, &local))
-            return Fail("Error reading GIF colormap\nGiving up");
-        if (!DecodeGifImage(gif, pixels.get(), w, h, interlaced, local))
-            return Fail("Error reading GIF file\nLocalColorMap\nGiving up");
-    }
+    target.base = pixels.get();
+    if (!DecodeGifImage(gif, target, w, h, interlaced, localTable ? local : global))
+        return Fail(localTable ? "Error reading GIF file\nLocalColorMap\nGiving up"
+                               : "Error reading GIF file\nGIFScreen Colormap\nGiving up");
     if (width)
         *width = w;
     if (height)
         *height = h;
+    if (stride)
+        *stride = int(target.stride);
     return pixels;
 }
 

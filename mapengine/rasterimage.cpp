@@ -82,13 +82,14 @@ void CRasterImage::Clear()
     m_spgWidth = m_spgHeight = 0;
     m_bmpValid = false;
     m_bmp = BmpLayout();
+    m_bmpStorage = BmpStorage();
     m_mapping.Close();
 }
 
 int CRasterImage::GetWidth() const
 {
     if (m_type == kBmp)
-        return m_bmpValid ? m_bmp.width : 0;
+        return m_bmpValid ? m_bmp.width : m_width;
     if (m_type == kSplitJpeg)
         return m_spgWidth;
     return m_width;
@@ -97,37 +98,34 @@ int CRasterImage::GetWidth() const
 int CRasterImage::GetHeight() const
 {
     if (m_type == kBmp)
-        return m_bmpValid ? m_bmp.height : 0;
+        return m_bmpValid ? m_bmp.height : m_height;
     if (m_type == kSplitJpeg)
         return m_spgHeight;
     return m_height;
 }
 
-bool CRasterImage::MapBmp(const std::string& fileName)
+// With sizeOnly a BMP that would be decoded is not: its size is kept in
+// m_width and m_height and nothing stays mapped.
+bool CRasterImage::MapBmp(const std::string& fileName, bool sizeOnly)
 {
     if (fileName.empty() || !m_mapping.Open(fileName))
         return false;
-    if (!ParseBmp(m_mapping.Data(), m_mapping.Size(), &m_bmp)) {
+    if (!ParseBmp(m_mapping.Data(), m_mapping.Size(), &m_bmp, sizeOnly ? nullptr : &m_bmpStorage)) {
+        m_bmp = BmpLayout();
+        m_bmpStorage = BmpStorage();
         m_mapping.Close();
         return false;
     }
+    if (m_bmp.stored && sizeOnly) {
+        m_width = m_bmp.width;
+        m_height = m_bmp.height;
+        m_bmp = BmpLayout();
+        m_mapping.Close();
+        return true;
+    }
+    if (m_bmpStorage.bits)
+        m_mapping.Close();  // decoded: nothing points into the file any more
     m_bmpValid = true;
-    return true;
-}
-
-// Packed red-green-blue rows, top row first, become the bottom-up BGR DIB.
-bool CRasterImage::TakePacked(PixelBuffer packed, int width, int height)
-{
-    SwapRedBlue(packed.get(), width, height);
-    int stride = 0;
-    PixelBuffer rows = AlignRowsToDword(packed.get(), width, height, &stride);
-    packed.reset();
-    if (!rows || !FlipRowsVertically(rows.get(), stride, height))
-        return false;
-    m_pPixels = std::move(rows);
-    m_width = width;
-    m_height = height;
-    m_stride = stride;
     return true;
 }
 
@@ -151,15 +149,18 @@ bool CRasterImage::Load(const std::string& fileName)
     } else if (EndsWith(fileName, ".GIF", ".gif")) {
         m_type = kGif;
         CImageError error;
-        int w = 0, h = 0;
-        PixelBuffer packed = error.GifToRgb(fileName, &w, &h);
-        if (packed)
-            TakePacked(std::move(packed), w, h);
-        else
+        int w = 0, h = 0, stride = 0;
+        m_pPixels = error.GifToDib(fileName, &w, &h, &stride);
+        if (m_pPixels) {
+            m_width = w;
+            m_height = h;
+            m_stride = stride;
+        } else {
             TheUiServices().MessageBox(error.GetText(), "", MB_OK);
+        }
     } else if (EndsWith(fileName, ".BMP", ".bmp")) {
         m_type = kBmp;
-        MapBmp(fileName);
+        MapBmp(fileName, false);
     }
     return IsLoaded();
 }
@@ -189,7 +190,7 @@ bool CRasterImage::ReadImageFileSize(const std::string& fileName)
     }
     m_type = kBmp;
     Clear();
-    return MapBmp(fileName);
+    return MapBmp(fileName, true);
 }
 
 // One stretch of the loaded BMP or decoded picture; srcY counts from the top.

@@ -14,7 +14,8 @@ class CDC;
 struct JpegReport;
 
 // The raster picture of a map document, drawn at nine zoom levels. A BMP is
-// drawn straight from a read-only mapping of its file; a JPEG or GIF is
+// drawn straight from a read-only mapping of its file (RLE, 16-bit and
+// bit-field BMPs are decoded once at load, see bmpfile.h); a JPEG or GIF is
 // decoded once into a bottom-up 24-bit DIB; a split JPEG keeps only its tile
 // table and decodes the tiles a draw needs, releasing each at once.
 class CRasterImage {
@@ -84,8 +85,7 @@ public:
     uint32_t GetTileOffset(int tile) const { return m_tileOffsets.at(size_t(tile)); }
 
 private:
-    bool MapBmp(const std::string& fileName);
-    bool TakePacked(PixelBuffer packed, int width, int height);
+    bool MapBmp(const std::string& fileName, bool sizeOnly);
     void ReleaseTiles();
     bool SetTables(int count, int width, int height);
     // Whether the tile may be decoded, with the report set up for it; then
@@ -105,6 +105,7 @@ private:
     int m_zoomDen = 1;
     MappedFile m_mapping;  // kind 1
     BmpLayout m_bmp;
+    BmpStorage m_bmpStorage;  // a BMP decoded once, or its rewritten header
     bool m_bmpValid = false;
     int m_type = kNone;
     PixelBuffer m_pPixels;  // kinds 2 and 3: blue, green, red, bottom row first

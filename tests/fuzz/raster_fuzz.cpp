@@ -70,4 +70,41 @@ extern "C" void PlennaFuzzSeeds(std::vector<std::string>* seeds)
     const std::string ycck = EncodeJpegSamples(inks, 16, 8, 4, "YCCK", true, 75);
     seeds->push_back(std::string(1, '\2') + ycck);
     seeds->push_back(std::string(1, '\3') + WriteSpg(16, 8, {SpgTile{0, 0, 16, 8, ycck}}));
+    // The forms decoded once: RLE8 and RLE4 with runs, escapes, a delta and
+    // absolute runs; 16-bit 5-5-5; bit fields of 16 and 32 bits; and the core header.
+    const auto raw = [](uint16_t bits, uint32_t compression, const std::string& data) {
+        RawBmp b;
+        b.width = 6;
+        b.height = 3;
+        b.bitCount = bits;
+        b.compression = compression;
+        if (bits <= 8) {
+            b.clrUsed = 4;
+            b.colors = std::string("\0\0\0\0\xFF\xFF\xFF\0\0\0\xFF\0\0\xFF\0\0", 16);
+        }
+        if (compression == 3)
+            b.masks = bits == 16 ? std::vector<uint32_t>{0xF800, 0x07E0, 0x001F}
+                                 : std::vector<uint32_t>{0x3FF00000, 0x000FFC00, 0x000003FF};
+        b.bits = data;
+        return std::string(1, '\0') + WriteRawBmp(b);
+    };
+    seeds->push_back(raw(8, 1, std::string("\x03\x01\x00\x03\x02\x03\x00\x00\x00\x00"
+                                           "\x00\x02\x02\x01\x02\x03\x00\x00\x06\x02\x00\x01", 22)));
+    seeds->push_back(raw(4, 2, std::string("\x06\x12\x00\x00\x00\x05\x31\x20\x30\x00\x01\x03"
+                                           "\x00\x02\x01\x00\x04\x23\x00\x01", 20)));
+    seeds->push_back(raw(16, 0, std::string(3 * 12, '\x42')));
+    seeds->push_back(raw(16, 3, std::string(3 * 12, '\x81')));
+    seeds->push_back(raw(32, 3, std::string(3 * 24, '\x37')));
+    seeds->push_back(std::string(1, '\0') +
+                     WriteCoreBmp(5, 3, 4, std::string(16 * 3, '\x60'), std::string(3 * 4, '\x21')));
+    // A GIF of minimum code size 1 with clear codes before and in a row inside the data.
+    GifPicture one;
+    one.width = 7;
+    one.height = 5;
+    one.globalPalette = {0x000000, 0xFFFFFF};
+    one.minCodeSize = 1;
+    one.leadingClears = 2;
+    one.clearAfter = {3, 3, 8};
+    one.index = [](int x, int y) { return (x * x + y) % 2; };
+    seeds->push_back(std::string(1, '\1') + WriteGif(one));
 }

@@ -1,5 +1,6 @@
 #include "mapengine/gifreader.h"
 
+#include "tests/support/heappeak.h"
 #include "tests/support/picturewriters.h"
 #include "tests/support/tempfolder.h"
 
@@ -147,6 +148,52 @@ std::vector<GifCase> Cases()
     GifPicture wide = Base(40, 30, 16);
     wide.minCodeSize = 8;
     cases.push_back({"WideMinimumCodeSize", wide});
+    // Minimum code size 1 (two colours): the code width grows as giflib counts.
+    GifPicture one = Base(23, 11, 2);
+    one.minCodeSize = 1;
+    one.index = [](int x, int y) { return Noise(x, y, 2); };
+    cases.push_back({"MinimumCodeSizeOne", one});
+    GifPicture oneFull = one;
+    oneFull.width = 201;
+    oneFull.height = 150;
+    oneFull.interlaced = true;
+    cases.push_back({"MinimumCodeSizeOneFullTable", oneFull});
+    oneFull.clearWhenFull = false;
+    oneFull.interlaced = false;
+    cases.push_back({"MinimumCodeSizeOneDeferred", oneFull});
+    GifPicture oneClears = one;
+    oneClears.leadingClears = 2;
+    oneClears.clearAfter = {1, 1, 2, 3, 3, 9};
+    cases.push_back({"MinimumCodeSizeOneClears", oneClears});
+
+    // Clear codes where they matter: none or several before the first pixel,
+    // several in a row inside the data, next to a change of the code width
+    // (with 16 colours the codes widen after the 15th code of a table), with
+    // a full table and after a deferred clear.
+    GifPicture sixteen = Base(37, 23, 16);
+    sixteen.index = [](int x, int y) { return Noise(x, y, 16); };
+    GifPicture noLeading = sixteen;
+    noLeading.leadingClears = 0;
+    cases.push_back({"NoLeadingClear", noLeading});
+    GifPicture leading = sixteen;
+    leading.leadingClears = 3;
+    cases.push_back({"ThreeLeadingClears", leading});
+    GifPicture inside = sixteen;
+    inside.clearAfter = {40, 40, 90, 90, 90, 91};
+    cases.push_back({"ConsecutiveClearsInside", inside});
+    for (size_t at : {14, 15, 16}) {
+        GifPicture widening = sixteen;
+        widening.clearAfter = {at, at, 100 + at, 100 + at + 15};
+        cases.push_back({at == 14 ? "ClearBeforeWidthChange" : at == 15 ? "ClearAtWidthChange" : "ClearAfterWidthChange",
+                         widening});
+    }
+    GifPicture fullClears = full;
+    fullClears.clearAfter = {3838, 3838, 3839};  // the 3838th code fills the table
+    cases.push_back({"ConsecutiveClearsAtFullTable", fullClears});
+    GifPicture deferredClears = deferred;
+    deferredClears.clearAfter = {5000, 5000, 5001};
+    cases.push_back({"ClearsAfterDeferredFullTable", deferredClears});
+
     GifCase truncated{"TruncatedData", full};
     truncated.truncateTo = 4000;
     cases.push_back(truncated);
@@ -240,6 +287,8 @@ TEST(GifReader, FailuresSetTheirTexts)
     const std::string good = WriteGif(Base(6, 4, 4));
     std::string zeroWidth = good;
     Put16(zeroWidth, 13 + 12 + 5, 0);  // image width in the descriptor
+    std::string zeroHeight = good;
+    Put16(zeroHeight, 13 + 12 + 7, 0);
     struct Case {
         const char* name;
         std::string bytes;
@@ -252,7 +301,8 @@ TEST(GifReader, FailuresSetTheirTexts)
         {"ShortColourTable", good.substr(0, 20), "Error reading GIF colormap"},
         {"NoImage", good.substr(0, 13 + 12) + ";", "Unexpected EOF in GIF.\nGiving up"},
         {"ShortDescriptor", good.substr(0, 13 + 12 + 4), "Error on dimension read\nGiving up"},
-        {"ZeroWidth", zeroWidth, "Out of Memory in GIFRead"},
+        {"ZeroWidth", zeroWidth, "Error, NAME is not a valid .GIF file"},
+        {"ZeroHeight", zeroHeight, "Error, NAME is not a valid .GIF file"},
         {"NoCodeSize", good.substr(0, 13 + 12 + 10), "Error reading GIF file\nGIFScreen Colormap\nGiving up"},
     };
     for (const Case& c : cases) {
@@ -309,6 +359,80 @@ TEST(GifReader, SizeIsReadPastExtensions)
     int w = 0, h = 0;
     EXPECT_FALSE(ReadGifSize(dir.File("missing.gif"), &w, &h));
     EXPECT_EQ(w, -1);
+}
+
+TEST(GifReader, ADeclaredSizeBeyondWhatTheDataCanHoldCostsNoBuffer)
+{
+    TempFolder dir;
+    GifPicture p = Base(64, 48, 16);
+    p.index = [](int x, int y) { return Noise(x, y, 16); };
+    const std::string good = WriteGif(p);
+    const size_t image = 13 + 48;  // the image separator
+    struct Case {
+        const char* name;
+        int w, h;
+    } cases[] = {{"Square26000", 26000, 26000}, {"Largest", 65535, 65535}, {"Wide", 65535, 9000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = good;
+        Put16(bytes, 6, uint16_t(c.w));
+        Put16(bytes, 8, uint16_t(c.h));
+        Put16(bytes, image + 5, uint16_t(c.w));
+        Put16(bytes, image + 7, uint16_t(c.h));
+        const std::string path = dir.File(std::string(c.name) + ".gif");
+        ASSERT_TRUE(WriteBytes(path, bytes));
+        CImageError error;
+        int w = 0, h = 0, stride = 0;
+        const int64_t peak = HeapPeakOf([&] {
+            EXPECT_FALSE(error.GifToRgb(path, &w, &h));
+            EXPECT_FALSE(error.GifToDib(path, &w, &h, &stride));
+        });
+        EXPECT_EQ(error.GetText(), "Error, " + path + " is not a valid .GIF file");
+        if (peak >= 0) {
+            EXPECT_LT(peak, 256 * 1024);
+        }
+        // Its size is still read: the header is sound.
+        EXPECT_TRUE(ReadGifSize(path, &w, &h));
+        EXPECT_EQ(w, c.w);
+    }
+    // The same picture as it was written decodes, in both layouts.
+    const std::string path = dir.File("good.gif");
+    ASSERT_TRUE(WriteBytes(path, good));
+    CImageError error;
+    int w = 0, h = 0, stride = 0;
+    PixelBuffer rgb = error.GifToRgb(path, &w, &h);
+    PixelBuffer dib = error.GifToDib(path, &w, &h, &stride);
+    ASSERT_TRUE(rgb && dib);
+    ASSERT_EQ(stride, 64 * 3);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const uint32_t c = p.globalPalette[size_t(p.index(x, y))];
+            const uint8_t* packed = &rgb[(size_t(y) * 64 + size_t(x)) * 3];
+            const uint8_t* row = &dib[size_t(47 - y) * size_t(stride) + size_t(x) * 3];
+            ASSERT_EQ(packed[0] << 16 | packed[1] << 8 | packed[2], int(c));
+            ASSERT_EQ(row[2] << 16 | row[1] << 8 | row[0], int(c));
+        }
+}
+
+TEST(GifReader, DibRowsArePaddedToFourBytes)
+{
+    TempFolder dir;
+    GifPicture p = Base(5, 3, 4);
+    const std::string path = dir.File("odd.gif");
+    ASSERT_TRUE(WriteBytes(path, WriteGif(p)));
+    CImageError error;
+    int w = 0, h = 0, stride = 0;
+    PixelBuffer dib = error.GifToDib(path, &w, &h, &stride);
+    ASSERT_TRUE(dib);
+    EXPECT_EQ(stride, 16);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            const uint32_t c = p.globalPalette[size_t(p.index(x, y))];
+            const uint8_t* px = &dib[size_t(2 - y) * 16 + size_t(x) * 3];
+            EXPECT_EQ(uint32_t(px[2] << 16 | px[1] << 8 | px[0]), c);
+        }
+        EXPECT_EQ(dib[size_t(2 - y) * 16 + 15], 0);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "mapengine/dibpalette.h"
 #include "platform/draw/dcrecording.h"
+#include "tests/support/heappeak.h"
 #include "tests/support/picturefiletest.h"
 
 #include <gtest/gtest.h>
@@ -134,7 +135,9 @@ TEST_F(RasterImageTest, DamagedBmpHeadersAreRefusedBeforeAnythingIsRead)
         {"TwoPlanes", with(26, 2, false)},
         {"SevenBits", with(28, 7, false)},
         {"SixteenBits", with(28, 16, false)},
-        {"Rle8", with(30, 1)},
+        {"Rle8TopDown", [&] { std::string b = with(30, 1); Put32(b, 22, uint32_t(-13)); return b; }()},
+        {"Rle8WithTwentyFourBits", [&] { std::string b = with(30, 1); Put16(b, 28, 24); return b; }()},
+        {"UnknownCompression", with(30, 7)},
         {"BitsBeyondFile", with(10, uint32_t(good.size()))},
         {"BitsInsideHeader", with(10, 20)},
         {"OneRowShort", good.substr(0, good.size() - 1)},
@@ -216,6 +219,46 @@ TEST_F(RasterImageTest, JpegAndGifDecodeIntoBottomUpDibsDrawnInTheirColours)
         for (int x = 0; x < 17; ++x)
             ASSERT_EQ(Pixel(gifCanvas, x, y), g.globalPalette[g.index(x, y)]);
     EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(RasterImageTest, GifLoadHoldsOnePictureAndRefusesWhatItsBytesCannotHold)
+{
+    GifPicture g;
+    g.width = 601;
+    g.height = 400;
+    for (int i = 0; i < 16; ++i)
+        g.globalPalette.push_back(LopsidedColor(5 * i, i));
+    g.index = [](int x, int y) { return (x / 7 + y / 5) % 16; };
+    const std::string bytes = WriteGif(g);
+    const std::string path = Write("big.gif", bytes);
+    CRasterImage image;
+    const int64_t peak = HeapPeakOf([&] { ASSERT_TRUE(image.Load(path)); });
+    const int64_t picture = int64_t((601 * 3 + 3) / 4 * 4) * 400;
+    if (peak >= 0) {
+        EXPECT_GE(peak, picture);
+        EXPECT_LT(peak, picture + 128 * 1024);
+    }
+    QImage corner = Canvas(16, 16);
+    {
+        CDC dc(corner);
+        ASSERT_TRUE(image.Draw(&dc, 0, 0, 16, 16, 1, 1, 585, 384, false));
+    }
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            ASSERT_EQ(Pixel(corner, x, y), g.globalPalette[size_t(g.index(585 + x, 384 + y))]) << x << "," << y;
+
+    // The same file declaring 26000 x 26000: refused with the reader's text, no buffer.
+    std::string huge = bytes;
+    for (size_t at : {size_t(6), size_t(8), size_t(13 + 48 + 5), size_t(13 + 48 + 7)})
+        Put16(huge, at, 26000);
+    const std::string hugePath = Write("huge.gif", huge);
+    CRasterImage refused;
+    const int64_t hugePeak = HeapPeakOf([&] { EXPECT_FALSE(refused.Load(hugePath)); });
+    if (hugePeak >= 0) {
+        EXPECT_LT(hugePeak, 256 * 1024);
+    }
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Error, " + hugePath + " is not a valid .GIF file");
 }
 
 TEST_F(RasterImageTest, FailedDecodesReportAndLoadNothing)

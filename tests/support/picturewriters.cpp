@@ -121,6 +121,47 @@ std::string WriteBmp(const BmpPicture& p)
     return b;
 }
 
+std::string WriteRawBmp(const RawBmp& p)
+{
+    const size_t maskBytes = p.headerSize == 40 ? 4 * p.masks.size() : 0;
+    const size_t bitsOffset = 14 + p.headerSize + maskBytes + p.colors.size();
+    std::string b = "BM";
+    Put32(b, 2, uint32_t(bitsOffset + p.bits.size()));
+    Put32(b, 6, 0);
+    Put32(b, 10, uint32_t(bitsOffset));
+    Put32(b, 14, p.headerSize);
+    Put32(b, 18, uint32_t(p.width));
+    Put32(b, 22, uint32_t(p.height));
+    Put16(b, 26, 1);
+    Put16(b, 28, p.bitCount);
+    Put32(b, 30, p.compression);
+    Put32(b, 34, p.compression == 1 || p.compression == 2 ? uint32_t(p.bits.size()) : 0);
+    Put32(b, 38, 2835);
+    Put32(b, 42, 2835);
+    Put32(b, 46, p.clrUsed);
+    Put32(b, 50, 0);
+    b.resize(14 + p.headerSize, '\0');
+    for (size_t i = 0; i < p.masks.size(); ++i)
+        Put32(b, 14 + 40 + 4 * i, p.masks[i]);
+    b.resize(14 + p.headerSize + maskBytes, '\0');
+    return b + p.colors + p.bits;
+}
+
+std::string WriteCoreBmp(uint16_t width, uint16_t height, uint16_t bitCount, const std::string& triples,
+                         const std::string& rows)
+{
+    std::string b = "BM";
+    Put32(b, 2, uint32_t(26 + triples.size() + rows.size()));
+    Put32(b, 6, 0);
+    Put32(b, 10, uint32_t(26 + triples.size()));
+    Put32(b, 14, 12);
+    Put16(b, 18, width);
+    Put16(b, 20, height);
+    Put16(b, 22, 1);
+    Put16(b, 24, bitCount);
+    return b + triples + rows;
+}
+
 namespace {
 
 class BitWriter {
@@ -149,23 +190,54 @@ private:
     int count_ = 0;
 };
 
-// LZW as giflib's encoder does it: the code size grows after a code is
-// written once the next free code reaches 1 << size; the table is cleared at
-// 4095 codes, or left full without a clear.
-std::string Lzw(const std::vector<int>& pixels, int minCodeSize, bool clearWhenFull)
+// LZW with the code widths giflib's decoder reads: it counts every code it
+// reads (a clear code restarts the count at clear + 2) and widens the codes
+// once the count passes 1 << width, up to 12 bits. The table is cleared at
+// 4095 codes, or left full without a clear; further clear codes where asked.
+std::string Lzw(const std::vector<int>& pixels, int minCodeSize, const GifPicture& p)
 {
     const int clear = 1 << minCodeSize;
     const int end = clear + 1;
-    int bits = minCodeSize + 1;
-    int running = clear + 2;
+    int bits = 0, running = 0, maxCode = 0;  // the decoder's count and width
+    int next = clear + 2;                     // the next free table entry
     std::map<uint32_t, int> table;
     BitWriter w;
     auto putCode = [&](int code) {
         w.Put(code, bits);
-        if (running >= (1 << bits) && bits < 12)
+        if (code == clear) {
+            bits = minCodeSize + 1;
+            running = clear + 2;
+            maxCode = 1 << bits;
+        } else if (running < 4097 && ++running > maxCode && bits < 12) {
+            maxCode <<= 1;
             ++bits;
+        }
     };
-    putCode(clear);
+    auto putClear = [&] {
+        putCode(clear);
+        table.clear();
+        next = clear + 2;
+    };
+    bits = minCodeSize + 1;
+    running = clear + 2;
+    maxCode = 1 << bits;
+    for (int i = 0; i < p.leadingClears; ++i)
+        putClear();
+    std::vector<size_t> clears = p.clearAfter;
+    std::sort(clears.begin(), clears.end());
+    size_t pending = 0;
+    size_t written = 0;
+    // Writes a pixel code and the clear codes asked after it; true when the table was cleared.
+    auto putPixelCode = [&](int code) {
+        putCode(code);
+        ++written;
+        bool cleared = false;
+        for (; pending < clears.size() && clears[pending] == written; ++pending) {
+            putClear();
+            cleared = true;
+        }
+        return cleared;
+    };
     if (pixels.empty()) {
         putCode(end);
         w.Flush();
@@ -180,18 +252,16 @@ std::string Lzw(const std::vector<int>& pixels, int minCodeSize, bool clearWhenF
             current = it->second;
             continue;
         }
-        putCode(current);
+        const bool cleared = putPixelCode(current);
         current = k;
-        if (clearWhenFull && running >= 4095) {
-            putCode(clear);
-            running = clear + 2;
-            bits = minCodeSize + 1;
-            table.clear();
-        } else if (running < 4096) {
-            table[key] = running++;
-        }
+        if (cleared)
+            continue;
+        if (p.clearWhenFull && next >= 4095)
+            putClear();
+        else if (next < 4096)
+            table[key] = next++;
     }
-    putCode(current);
+    putPixelCode(current);
     putCode(end);
     w.Flush();
     return w.out;
@@ -278,7 +348,7 @@ std::string WriteGif(const GifPicture& p)
         for (int x = 0; x < p.width; ++x)
             pixels.push_back(p.index(x, y));
     out += char(minCodeSize);
-    PutBlocks(out, Lzw(pixels, minCodeSize, p.clearWhenFull), p.blockSize);
+    PutBlocks(out, Lzw(pixels, minCodeSize, p), p.blockSize);
     out += ';';
     return out;
 }

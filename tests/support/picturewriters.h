@@ -30,6 +30,27 @@ std::string WriteBmp(const BmpPicture& picture);
 // Offset of the bits in a file WriteBmp made.
 size_t BmpBitsOffset(const BmpPicture& picture);
 
+// A BMP around hand-written parts: file header, an info header of headerSize
+// bytes (40, or 52 and more with the masks as its fields after the first 40;
+// other fields beyond 40 zero), the masks after a 40-byte header, the colour
+// table bytes and the pixel bytes as given (rows or compressed data).
+struct RawBmp {
+    int32_t width = 0;
+    int32_t height = 0;
+    uint16_t bitCount = 8;
+    uint32_t compression = 0;  // 1 RLE8, 2 RLE4, 3 bit fields
+    uint32_t clrUsed = 0;
+    uint32_t headerSize = 40;
+    std::vector<uint32_t> masks;  // red, green, blue
+    std::string colors;           // blue, green, red, 0 per entry
+    std::string bits;
+};
+std::string WriteRawBmp(const RawBmp& bmp);
+// A BMP with the old 12-byte core header: 16-bit width and height, the
+// colour entries (blue, green, red per entry) and the rows as given.
+std::string WriteCoreBmp(uint16_t width, uint16_t height, uint16_t bitCount, const std::string& triples,
+                         const std::string& rows);
+
 struct GifPicture {
     int width = 0;
     int height = 0;
@@ -43,6 +64,10 @@ struct GifPicture {
     bool application = false;     // NETSCAPE2.0 loop block
     int minCodeSize = 0;          // 0: the smallest for the palette (at least 2)
     bool clearWhenFull = true;    // else the table stays full (a deferred clear)
+    int leadingClears = 1;        // clear codes before the first pixel code
+    // After so many pixel codes (counted from the first) a clear code and a
+    // fresh table; a count given twice writes two clear codes in a row.
+    std::vector<size_t> clearAfter;
     int blockSize = 255;          // bytes per data sub-block
     std::function<int(int x, int y)> index;
 };
