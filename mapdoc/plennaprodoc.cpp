@@ -197,7 +197,7 @@ void CPlennaProDoc::SetPathName(const std::string& path, bool addToRecentFiles)
     const std::string old = GetPathName();
     CDocument::SetPathName(path, addToRecentFiles);
     // Saved under another name: the title follows the new name.
-    if (!m_strOwnTitle.empty() && !old.empty() && GetPathName() != old)
+    if (!m_strOwnTitle.empty() && !old.empty() && FileTitleOf(GetPathName()) != FileTitleOf(old))
         m_strOwnTitle = Utf8ToCp932(FileTitleOf(path)) + (IsMapLoaded() ? CP932("(有効)") : CP932("(定義無し)"));
     if (!m_strOwnTitle.empty())
         SetTitle(m_strOwnTitle);
