@@ -1,5 +1,6 @@
 #include "mapengine/dialogs/progressdlg.h"
 
+#include "platform/base/clock.h"
 #include "platform/text/cp932.h"
 
 #include <QCoreApplication>
@@ -66,7 +67,10 @@ void CProgressDlg::Step(int n)
 {
     const long long next = static_cast<long long>(bar_->value()) + n;
     bar_->setValue(static_cast<int>(std::clamp<long long>(next, bar_->minimum(), bar_->maximum())));
-    PaintNow();
+    // Each repaint is a round trip to the window system: a load stepping
+    // every percent would spend most of its time painting.
+    if (bar_->value() == bar_->maximum() || TheClock().TickCount() - paintedAt_ >= kStepPaintMs)
+        PaintNow();
 }
 
 void CProgressDlg::PaintNow()
@@ -81,4 +85,5 @@ void CProgressDlg::PaintNow()
                                         QEventLoop::X11ExcludeTimers);
     // Painted synchronously: the work that steps the bar keeps the event loop waiting.
     repaint();
+    paintedAt_ = TheClock().TickCount();
 }
