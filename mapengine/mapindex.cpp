@@ -167,6 +167,7 @@ int CMapIndex::ReadIndex(const std::string& path, bool mapMeshFiles, LoadProgres
     extent_ = {0, 0, ClampToInt(columns * 640), ClampToInt(rows * 480)};
     cells_ = std::move(cells);
     cellCount_ = count;
+    grid_.Build(cells_, bounds_, cellWidth_, cellHeight_);
     return count;
 }
 
@@ -179,6 +180,7 @@ void CMapIndex::Close()
     }
     cells_.clear();
     cells_.shrink_to_fit();
+    grid_.Clear();
     cellCount_ = 0;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "mapengine/cellgrid.h"
 #include "mapengine/loadprogress.h"
 #include "mapengine/mapsetfiles.h"
 #include "platform/base/files.h"
@@ -84,6 +85,7 @@ private:
     int cellHeight_ = 0;
     int dataLevel_ = 0;
     std::vector<MapMeshCell> cells_;
+    CCellGrid grid_;  // the cells by area, for the cells in view
     const uint8_t* views_[kDataLevels] = {};
     uint32_t sizes_[kDataLevels] = {};
     MappedFile files_[kDataLevels];
