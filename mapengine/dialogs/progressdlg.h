@@ -34,6 +34,7 @@ protected:
 
 private:
     void PaintNow();
+    void SetBar(int low, int high, int value);
 
     uint32_t paintedAt_ = 0;
     QLabel* text_ = nullptr;
