@@ -4,7 +4,7 @@
 // primitives drawn through plain QPainter (paint_over_painter), and an auto-scroll
 // step (the centre moved by the automatic step and only the uncovered strip
 // painted) against a full paint (step_over_full). Both sides run in the
-// same iterations.
+// same iterations, timed in process CPU time.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -21,6 +21,7 @@
 #include <tuple>
 #include <vector>
 
+#include "bench/cputime.h"
 #include "mapdoc/childframe.h"
 #include "mapdoc/hints.h"
 #include "mapdoc/mapdochost.h"
@@ -99,7 +100,7 @@ Setup& TheSetup()
     return setup;
 }
 
-using Clock = std::chrono::steady_clock;
+using Clock = ProcessCpuClock;
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 

@@ -16,6 +16,7 @@
 #include <memory>
 #include <tuple>
 
+#include "bench/cputime.h"
 #include "mapengine/mapindex.h"
 #include "mapengine/styletable.h"
 #include "platform/draw/dcrecording.h"
@@ -314,11 +315,11 @@ void BM_VectorDraw_CellsOutsideTheView(benchmark::State& state)
 }
 
 // A 1024 x 768 view at level 8 over the largest set against the same view
-// over a set with a fifth of its cells outside the view:
+// over a set with a fifth of its cells outside the view, in process CPU time:
 // largest_over_fifth near 1 means the paint does not depend on them.
 void BM_VectorDraw_LargestSet(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
+    using Clock = ProcessCpuClock;
     CStyleTable styles;
     SetTheStyleTable(&styles);
     CMapIndex fifth, largest;
