@@ -76,6 +76,7 @@ public:
 
 private:
     int ReadIndex(const std::string& path, bool mapMeshFiles, LoadProgress* progress, bool showWindow);
+    void BuildGrid();
 
     int indexFormat_ = 0;
     CRect bounds_;
@@ -86,6 +87,7 @@ private:
     int dataLevel_ = 0;
     std::vector<MapMeshCell> cells_;
     CCellGrid grid_;  // the cells by area, for the cells in view
+    bool gridBuilt_ = false;
     const uint8_t* views_[kDataLevels] = {};
     uint32_t sizes_[kDataLevels] = {};
     MappedFile files_[kDataLevels];

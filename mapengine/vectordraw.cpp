@@ -105,6 +105,8 @@ bool CMapIndex::Draw(CDC* dc, int x, int y, int width, int height, int num, int 
     std::vector<Drawn> drawn;
     // The cells near the view, in the index's order.
     std::vector<int> near;
+    if (!gridBuilt_)
+        BuildGrid();
     grid_.Find(visible, &near);
     for (const int i : near) {
         const MapMeshCell& cell = cells_[i];

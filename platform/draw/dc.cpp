@@ -193,16 +193,21 @@ void CDC::ApplyPendingFill()
     p->restore();
 }
 
-void CDC::OpaqueFill(const QRect& area, const QColor& color)
+void CDC::OpaqueFill(const QRect& area, const QColor& color, bool mayStart)
 {
     // What the fill covers of a pending one would be painted over: the rest
-    // of the pending fill is apart from it and may wait.
+    // of the pending fill is apart from it and may wait, while it stays simple.
     if (m_pendingFill) {
         m_pendingFill->region -= area;
-        if (m_pendingFill->region.isEmpty())
-            m_pendingFill.reset();
-    }
-    if (!m_pendingFill && DefersFill()) {
+        if (m_pendingFill->region.isEmpty()) {
+            // Covered whole: this fill waits in its place.
+            m_pendingFill->region = QRegion(area);
+            m_pendingFill->color = color;
+            return;
+        }
+        if (m_pendingFill->region.rectCount() > kMaxPendingRects)
+            ApplyPendingFill();
+    } else if (mayStart && DefersFill()) {
         m_pendingFill = PendingFill{QRegion(area), color};
         return;
     }

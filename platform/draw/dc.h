@@ -343,8 +343,10 @@ private:
     // background and copies it out fills twice instead of filling twice and copying.
     bool DefersFill() const;
     void ApplyPendingFill();
-    // An opaque fill of area (device pixels within the bounds, not empty).
-    void OpaqueFill(const QRect& area, const QColor& color);
+    // An opaque fill of area (device pixels within the bounds, not empty);
+    // mayStart: it may wait when no fill is pending.
+    void OpaqueFill(const QRect& area, const QColor& color, bool mayStart);
+    static constexpr int kMaxPendingRects = 32;
     void EndImagePainter();
     void ReleaseBitmap();
     void ApplyClip();

@@ -73,12 +73,13 @@ void CDC::RectsRop(const std::vector<QRect>& rects, COLORREF color)
     if (!SurfaceAsIs())
         return;
     const std::vector<Pass> passes = Passes(m_state.rop2);
-    if (passes.size() == 1 && passes[0].mode == QPainter::CompositionMode_SourceOver && DefersFill()) {
+    if (m_pendingFill && passes.size() == 1 && passes[0].mode == QPainter::CompositionMode_SourceOver &&
+        DefersFill()) {
         const QRect bounds = Bounds();
         const QColor c = QColor::fromRgb(dcraster::Apply(passes[0].source, dcraster::ToRgb(color)));
         for (const QRect& r : rects)
             if (const QRect area = r & bounds; !area.isEmpty())
-                OpaqueFill(area, c);
+                OpaqueFill(area, c, false);
         return;
     }
     QPainter* p = Surface();

@@ -48,7 +48,7 @@ void CDC::FillSolidRect(const CRect& rect, COLORREF color)
             return;
         const QRect area = RectOf(a.x(), a.y(), b.x(), b.y()) & Bounds();
         if (!area.isEmpty())
-            OpaqueFill(area, QColor::fromRgb(dcraster::ToRgb(color)));
+            OpaqueFill(area, QColor::fromRgb(dcraster::ToRgb(color)), true);
         return;
     }
     QPainter* p = Surface();

@@ -45,6 +45,52 @@ uint16_t DecodeOne(Iconv& cd, const unsigned char* in, size_t n)
     return static_cast<uint16_t>(out[0] | out[1] << 8);
 }
 
+// Every double-byte code through one conversion, each followed by a line
+// feed; the conversion stops at a code CP932 lacks, which is left out.
+void DecodePairs(uint16_t* pair)
+{
+    std::vector<unsigned char> in;
+    std::vector<int> slots;
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        if (!IsLeadByte(static_cast<unsigned char>(lead)))
+            continue;
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            if (trail == 0x7F)
+                continue;
+            slots.push_back(Cp932Tables::LeadIndex(static_cast<unsigned char>(lead)) * 256 + trail);
+            in.insert(in.end(), {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail), 0x0A});
+        }
+    }
+    std::vector<unsigned char> out(slots.size() * 6);
+    iconv_t cd = iconv_open("UTF-16LE", "CP932");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        qFatal("iconv cannot convert from CP932 to UTF-16LE");
+    char* ip = reinterpret_cast<char*>(in.data());
+    char* op = reinterpret_cast<char*>(out.data());
+    size_t il = in.size(), ol = out.size();
+    while (il > 0) {
+        if (iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1) || il == 0)
+            break;
+        if (errno != EILSEQ || il < 3)
+            qFatal("CP932 table: conversion stopped");
+        // Stopped at a code it lacks: leave its two bytes out.
+        ip += 2;
+        il -= 2;
+    }
+    iconv_close(cd);
+    const size_t produced = out.size() - ol;
+    size_t at = 0;
+    for (const int slot : slots) {
+        size_t end = at;
+        while (end + 1 < produced && !(out[end] == 0x0A && out[end + 1] == 0x00))
+            end += 2;
+        if (end + 1 >= produced)
+            qFatal("CP932 table: conversion out of step");
+        pair[slot] = end - at == 2 ? static_cast<uint16_t>(out[at] | out[at + 1] << 8) : Cp932Tables::kNone;
+        at = end + 2;
+    }
+}
+
 // Every BMP unit but the surrogates through one conversion, each unit
 // followed by a line feed: characters CP932 lacks are skipped, and no CP932
 // code holds byte 0x0A but the line feed's own, so the output splits back
@@ -109,16 +155,7 @@ Cp932Tables::Cp932Tables()
     }
     for (int i = 0; i < 60 * 256; ++i)
         pair[i] = kNone;
-    for (int lead = 0x81; lead <= 0xFC; ++lead) {
-        if (!IsLeadByte(static_cast<unsigned char>(lead)))
-            continue;
-        for (int trail = 0x40; trail <= 0xFC; ++trail) {
-            if (trail == 0x7F)
-                continue;
-            const unsigned char bytes[2] = {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)};
-            pair[LeadIndex(bytes[0]) * 256 + trail] = DecodeOne(toUnicode, bytes, 2);
-        }
-    }
+    DecodePairs(pair);
 
     // iconv's choice is the canonical code where several CP932 codes decode
     // to one character (NEC and IBM rows, U+FFE2 and the like).

@@ -59,6 +59,13 @@ const Case kCases[] = {
          dc.Polyline(line, 4);
          dc.SelectObject(old);
      }},
+    {"fill cut into many pieces by small rectangles",
+     [](CDC& dc) {
+         dc.FillSolidRect(CRect{0, 0, kW, kH}, kSea);
+         for (int y = 0; y < kH; y += 6)
+             for (int x = (y / 6) % 2 * 4; x < kW; x += 8)
+                 Land(dc, x, y, x + 4, y + 3);
+     }},
     {"fill, rectangle combined with the pixels under it",
      [](CDC& dc) {
          dc.FillSolidRect(CRect{0, 0, kW, kH}, kSea);
