@@ -12,7 +12,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
@@ -71,26 +70,32 @@ public:
         if (const char* given = getenv("PLENNA_BENCH_DISPLAY"); given && *given) {
             name_ = given;
         } else {
-            int fd[2];
-            if (pipe(fd) != 0)
-                std::abort();
+            // The first display number without a lock or a socket, waited for
+            // until its socket is there.
+            auto named = [](const char* before, int n, const char* after) {
+                std::string name = before;
+                name += std::to_string(n);
+                name += after;
+                return fs::path(name);
+            };
+            auto lock = [&](int n) { return named("/tmp/.X", n, "-lock"); };
+            auto socket = [&](int n) { return named("/tmp/.X11-unix/X", n, ""); };
+            int n = 20;
+            while (n < 200 && (fs::exists(lock(n)) || fs::exists(socket(n))))
+                ++n;
+            name_ = named(":", n, "").string();
             xvfb_ = fork();
             if (xvfb_ == 0) {
-                close(fd[0]);
-                const std::string out = std::to_string(fd[1]);
-                execlp("Xvfb", "Xvfb", "-displayfd", out.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+                execlp("Xvfb", "Xvfb", name_.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
                        static_cast<char*>(nullptr));
                 _exit(127);
             }
-            close(fd[1]);
-            char number[32] = {};
-            const ssize_t n = read(fd[0], number, sizeof number - 1);
-            close(fd[0]);
-            if (n <= 0) {
-                std::fprintf(stderr, "Xvfb did not start\n");
+            for (int i = 0; i < 200 && !fs::exists(socket(n)); ++i)
+                usleep(50000);
+            if (!fs::exists(socket(n))) {
+                std::fprintf(stderr, "Xvfb did not start on %s\n", name_.c_str());
                 std::abort();
             }
-            name_ = ":" + std::string(number, strcspn(number, "\n"));
         }
         setenv("DISPLAY", name_.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
