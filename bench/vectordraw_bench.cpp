@@ -1,7 +1,9 @@
 // A 1920 x 1080 draw of a dense vector map set at display levels 3 and 8
 // against drawing the same pre-decoded polylines, polygons and texts through
 // the drawing context (what the map drawing adds over the drawing itself), and
-// the same view over an index with ten times more cells outside the view.
+// the same view over an index with ten times more cells outside the view, and
+// a 1024 x 768 view at level 8 over the largest index the format allows
+// against one with a fifth of its cells outside the view.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -14,6 +16,7 @@
 #include <memory>
 #include <tuple>
 
+#include "bench/cputime.h"
 #include "mapengine/mapindex.h"
 #include "mapengine/styletable.h"
 #include "platform/draw/dcrecording.h"
@@ -101,16 +104,44 @@ std::string WriteSet(const std::string& folder, const std::string& name, int col
     return b.Write(folder, name);
 }
 
+// The index's cell count is 16 bits: the largest set has 65535 cells. The
+// dense ones in view, the rest empty cells east of them on 256 columns.
+constexpr int kLargestSet = 65535;
+constexpr int kDenseCells = 4 * 3;
+constexpr int kOutsideLargest = kLargestSet - kDenseCells;
+constexpr int kOutsideFifth = kOutsideLargest / 5;
+
+std::string WriteWideSet(const std::string& folder, const std::string& name, int outside)
+{
+    mapset::MapSetBuilder b;
+    uint32_t seed = 7;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) {
+            mapset::Cell& cell = b.AddGridCell(kW, kN, kCellW, kCellH, c, r);
+            for (int level = 1; level <= 2; ++level) {
+                cell.shapes[level] = DenseShapes(seed++);
+                cell.labels[level] = DenseLabels(seed++);
+            }
+        }
+    for (int i = 0; i < outside; ++i)
+        b.AddGridCell(kW, kN, kCellW, kCellH, 6 + i % 256, i / 256);
+    return b.Write(folder, name);
+}
+
 struct Sets {
     QTemporaryDir dir;
     std::string small;
     std::string large;
+    std::string fifth;
+    std::string largest;
     Sets()
     {
         App();
         const std::string folder = dir.path().toStdString();
         small = WriteSet(folder, "dense", 4, 3, 0);
         large = WriteSet(folder, "wide", 4, 3, 120);
+        fifth = WriteWideSet(folder, "fifth", kOutsideFifth);
+        largest = WriteWideSet(folder, "largest", kOutsideLargest);
     }
 };
 
@@ -283,7 +314,47 @@ void BM_VectorDraw_CellsOutsideTheView(benchmark::State& state)
     SetTheStyleTable(nullptr);
 }
 
+// A 1024 x 768 view at level 8 over the largest set against the same view
+// over a set with a fifth of its cells outside the view, in process CPU time:
+// largest_over_fifth near 1 means the paint does not depend on them.
+void BM_VectorDraw_LargestSet(benchmark::State& state)
+{
+    using Clock = ProcessCpuClock;
+    CStyleTable styles;
+    SetTheStyleTable(&styles);
+    CMapIndex fifth, largest;
+    fifth.LoadMapped(TheSets().fifth, nullptr);
+    largest.LoadMapped(TheSets().largest, nullptr);
+    const int level = 8;
+    fifth.SetLevel(level);
+    const View v = ViewOf(level);
+    QImage image(1024, 768, QImage::Format_RGB32);
+    Clock::duration fifthTime{}, largestTime{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        {
+            CDC dc(image);
+            fifth.Draw(&dc, 0, 0, 1024, 768, v.num, v.den, 100, 100);
+            dc.Flush();
+        }
+        const auto t1 = Clock::now();
+        {
+            CDC dc(image);
+            largest.Draw(&dc, 0, 0, 1024, 768, v.num, v.den, 100, 100);
+            dc.Flush();
+        }
+        const auto t2 = Clock::now();
+        fifthTime += t1 - t0;
+        largestTime += t2 - t1;
+    }
+    state.counters["largest_over_fifth"] = double(largestTime.count()) / double(fifthTime.count());
+    state.counters["cells"] = double(largest.GetCellCount());
+    state.counters["outside_ratio"] = double(kOutsideLargest) / kOutsideFifth;
+    SetTheStyleTable(nullptr);
+}
+
 }  // namespace
 
 BENCHMARK(BM_VectorDraw_OverReplay)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VectorDraw_CellsOutsideTheView)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VectorDraw_LargestSet)->Unit(benchmark::kMillisecond);

@@ -167,6 +167,9 @@ int CMapIndex::ReadIndex(const std::string& path, bool mapMeshFiles, LoadProgres
     extent_ = {0, 0, ClampToInt(columns * 640), ClampToInt(rows * 480)};
     cells_ = std::move(cells);
     cellCount_ = count;
+    // An index read for its bounds alone builds its grid when first drawn.
+    if (mapMeshFiles)
+        BuildGrid();
     return count;
 }
 
@@ -179,7 +182,15 @@ void CMapIndex::Close()
     }
     cells_.clear();
     cells_.shrink_to_fit();
+    grid_.Clear();
+    gridBuilt_ = false;
     cellCount_ = 0;
+}
+
+void CMapIndex::BuildGrid()
+{
+    grid_.Build(cells_, bounds_, cellWidth_, cellHeight_);
+    gridBuilt_ = true;
 }
 
 int CMapIndex::SetLevel(int level)

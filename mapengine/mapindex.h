@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "mapengine/cellgrid.h"
 #include "mapengine/loadprogress.h"
 #include "mapengine/mapsetfiles.h"
 #include "platform/base/files.h"
@@ -75,6 +76,7 @@ public:
 
 private:
     int ReadIndex(const std::string& path, bool mapMeshFiles, LoadProgress* progress, bool showWindow);
+    void BuildGrid();
 
     int indexFormat_ = 0;
     CRect bounds_;
@@ -84,6 +86,8 @@ private:
     int cellHeight_ = 0;
     int dataLevel_ = 0;
     std::vector<MapMeshCell> cells_;
+    CCellGrid grid_;  // the cells by area, for the cells in view
+    bool gridBuilt_ = false;
     const uint8_t* views_[kDataLevels] = {};
     uint32_t sizes_[kDataLevels] = {};
     MappedFile files_[kDataLevels];

@@ -260,8 +260,8 @@ void CStyleTable::DrawSymbol(int symbol, int px, int py, const std::string& rest
         return;
     int z = MulDiv(32, ascent_, 22);
     z = (z + 7) / 8 * 8;
-    if (!icons_[symbol].IsNull())
-        dc_->DrawIconEx(px - z / 2, py - z / 2, &icons_[symbol], z, z);
+    if (const CIcon& icon = SymbolIcon(symbol); !icon.IsNull())
+        dc_->DrawIconEx(px - z / 2, py - z / 2, &icon, z, z);
     if (withText && !rest.empty())
         dc_->TextOut(px + z / 2, py - ascent_ / 2, rest);
 }

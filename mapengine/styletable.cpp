@@ -174,8 +174,25 @@ void CStyleTable::GetTextScale(int* num, int* den) const
 
 void CStyleTable::SetSymbolIcon(int symbol, const CIcon& icon)
 {
-    if (symbol >= 0 && symbol < kSymbolCount)
+    if (symbol >= 0 && symbol < kSymbolCount) {
         icons_[symbol] = icon;
+        iconTaken_[symbol] = true;
+    }
+}
+
+void CStyleTable::SetSymbolIconSource(std::function<CIcon(int symbol)> source)
+{
+    iconSource_ = std::move(source);
+    iconTaken_ = {};
+}
+
+const CIcon& CStyleTable::SymbolIcon(int symbol) const
+{
+    if (!iconTaken_[symbol] && iconSource_) {
+        icons_[symbol] = iconSource_(symbol);
+        iconTaken_[symbol] = true;
+    }
+    return icons_[symbol];
 }
 
 // ---- the style file ----

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -47,7 +48,9 @@ public:
     MapStyleEntry& Entry(int i) { return entries_[i]; }
     const MapStyleEntry& Entry(int i) const { return entries_[i]; }
     void SetSymbolIcon(int symbol, const CIcon& icon);
-    const CIcon& SymbolIcon(int symbol) const { return icons_[symbol]; }
+    // Where the icons of symbols not set come from, each taken when first needed.
+    void SetSymbolIconSource(std::function<CIcon(int symbol)> source);
+    const CIcon& SymbolIcon(int symbol) const;
     int SymbolMinLevel(int symbol) const { return symbolMinLevel_[symbol]; }
     bool ExtendedDrawing() const { return extendedDrawing_; }
 
@@ -74,7 +77,9 @@ private:
     void ResetSymbolLevels(int level);
     void DrawSymbol(int symbol, int px, int py, const std::string& rest, bool withText);
 
-    std::array<CIcon, kSymbolCount> icons_;
+    mutable std::array<CIcon, kSymbolCount> icons_;
+    mutable std::array<bool, kSymbolCount> iconTaken_ = {};
+    std::function<CIcon(int)> iconSource_;
     int lastKey_ = -1;
     int lastSubtype_ = -1;
     int descent_ = 0;

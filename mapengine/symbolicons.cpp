@@ -22,6 +22,6 @@ CIcon LoadSymbolIcon(int resourceId)
 
 void LoadSymbolIcons(CStyleTable& table)
 {
-    for (int i = 0; i < CStyleTable::kSymbolCount; ++i)
-        table.SetSymbolIcon(i, LoadSymbolIcon(kFirstSymbolIcon + i));
+    // Decoding every icon would cost the start-up a picture decode each.
+    table.SetSymbolIconSource([](int symbol) { return LoadSymbolIcon(kFirstSymbolIcon + symbol); });
 }

@@ -103,7 +103,13 @@ bool CMapIndex::Draw(CDC* dc, int x, int y, int width, int height, int num, int 
         int y;
     };
     std::vector<Drawn> drawn;
-    for (const MapMeshCell& cell : cells_) {
+    // The cells near the view, in the index's order.
+    std::vector<int> near;
+    if (!gridBuilt_)
+        BuildGrid();
+    grid_.Find(visible, &near);
+    for (const int i : near) {
+        const MapMeshCell& cell = cells_[i];
         if (!RectsOverlap(cell.bounds, visible))
             continue;
         const int64_t column = (int64_t{cell.bounds.left} - bounds_.left) / cellWidth_;

@@ -1,5 +1,6 @@
 #include "mapengine/dialogs/progressdlg.h"
 
+#include "platform/base/clock.h"
 #include "platform/text/cp932.h"
 
 #include <QCoreApplication>
@@ -55,8 +56,7 @@ void CProgressDlg::OnInitDialog()
 void CProgressDlg::Begin(const std::string& text, int low, int high)
 {
     text_->setText(Cp932ToQString(text));
-    bar_->setRange(low, high);
-    bar_->setValue(low);
+    SetBar(low, high, low);
     if (!isVisible())
         show();
     PaintNow();
@@ -65,8 +65,21 @@ void CProgressDlg::Begin(const std::string& text, int low, int high)
 void CProgressDlg::Step(int n)
 {
     const long long next = static_cast<long long>(bar_->value()) + n;
-    bar_->setValue(static_cast<int>(std::clamp<long long>(next, bar_->minimum(), bar_->maximum())));
-    PaintNow();
+    SetBar(bar_->minimum(), bar_->maximum(),
+           static_cast<int>(std::clamp<long long>(next, bar_->minimum(), bar_->maximum())));
+    // Each repaint is a round trip to the window system: a load stepping
+    // every percent would spend most of its time painting.
+    if (bar_->value() == bar_->maximum() || TheClock().TickCount() - paintedAt_ >= kStepPaintMs)
+        PaintNow();
+}
+
+void CProgressDlg::SetBar(int low, int high, int value)
+{
+    // The bar would repaint itself at once on most changes: only PaintNow may.
+    bar_->setUpdatesEnabled(false);
+    bar_->setRange(low, high);
+    bar_->setValue(value);
+    bar_->setUpdatesEnabled(true);
 }
 
 void CProgressDlg::PaintNow()
@@ -81,4 +94,5 @@ void CProgressDlg::PaintNow()
                                         QEventLoop::X11ExcludeTimers);
     // Painted synchronously: the work that steps the bar keeps the event loop waiting.
     repaint();
+    paintedAt_ = TheClock().TickCount();
 }

@@ -1,13 +1,15 @@
 #pragma once
 #include <QDialog>
+#include <cstdint>
 #include <string>
 
 class QLabel;
 class QProgressBar;
 
 // A small modeless window with a centred text and a progress bar for long
-// file operations that run on the user-interface thread. Each Step repaints
-// at once, so the window shows progress without the event loop running.
+// file operations that run on the user-interface thread. It repaints at once,
+// so the window shows progress without the event loop running: on Begin, on
+// the step that reaches the end, and on other steps at most every 50 ms.
 // The owner ends it by deleting the object.
 class CProgressDlg : public QDialog {
     Q_OBJECT
@@ -19,8 +21,11 @@ public:
     bool Create();
     // text is CP932. Sets the text and the range low..high, bar at low.
     void Begin(const std::string& text, int low, int high);
-    // Advances the bar by n (kept inside the range) and repaints.
+    // Advances the bar by n (kept inside the range) and repaints when due.
     void Step(int n);
+
+    // The shortest time between two repaints of steps short of the end.
+    static constexpr uint32_t kStepPaintMs = 50;
 
     enum { IDD = 150, IDC_TEXT = 1036, IDC_PROGRESS = 1035 };
 
@@ -29,7 +34,9 @@ protected:
 
 private:
     void PaintNow();
+    void SetBar(int low, int high, int value);
 
+    uint32_t paintedAt_ = 0;
     QLabel* text_ = nullptr;
     QProgressBar* bar_ = nullptr;
 };

@@ -124,6 +124,7 @@ void CDC::Flush()
 
 void CDC::EndImagePainter()
 {
+    ApplyPendingFill();
     if (m_ownPainter) {
         m_ownPainter->end();
         m_ownPainter.reset();
@@ -143,7 +144,7 @@ void CDC::ReleaseBitmap()
     m_image = nullptr;
 }
 
-QPainter* CDC::Surface()
+QPainter* CDC::SurfaceAsIs()
 {
     if (m_painter)
         return m_painter;
@@ -158,6 +159,60 @@ QPainter* CDC::Surface()
     m_rasterEngine = true;
     ApplyClip();
     return m_painter;
+}
+
+QPainter* CDC::Surface()
+{
+    QPainter* p = SurfaceAsIs();
+    if (p && m_pendingFill)
+        ApplyPendingFill();
+    return p;
+}
+
+bool CDC::DefersFill() const
+{
+    return m_memory && m_bitmapImage && !m_monoSelected && m_image && !m_image->isNull() && !m_external &&
+           (!m_painter || m_painter->compositionMode() == QPainter::CompositionMode_SourceOver);
+}
+
+void CDC::ApplyPendingFill()
+{
+    if (!m_pendingFill)
+        return;
+    const PendingFill fill = *m_pendingFill;
+    m_pendingFill.reset();
+    QPainter* p = SurfaceAsIs();
+    if (!p)
+        return;
+    // The clip of the time of the fill is already in its region.
+    p->save();
+    p->setClipping(false);
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    for (const QRect& r : fill.region)
+        p->fillRect(r, fill.color);
+    p->restore();
+}
+
+void CDC::OpaqueFill(const QRect& area, const QColor& color, bool mayStart)
+{
+    // What the fill covers of a pending one would be painted over: the rest
+    // of the pending fill is apart from it and may wait, while it stays simple.
+    if (m_pendingFill) {
+        m_pendingFill->region -= area;
+        if (m_pendingFill->region.isEmpty()) {
+            // Covered whole: this fill waits in its place.
+            m_pendingFill->region = QRegion(area);
+            m_pendingFill->color = color;
+            return;
+        }
+        if (m_pendingFill->region.rectCount() > kMaxPendingRects)
+            ApplyPendingFill();
+    } else if (mayStart && DefersFill()) {
+        m_pendingFill = PendingFill{QRegion(area), color};
+        return;
+    }
+    if (QPainter* p = SurfaceAsIs())
+        p->fillRect(area, color);
 }
 
 void CDC::ApplyClip()

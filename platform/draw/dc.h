@@ -12,9 +12,11 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -332,6 +334,19 @@ private:
     // The painter to draw with, started on the image target when needed; null
     // when there is nothing to draw on.
     QPainter* Surface();
+    // Surface without applying a pending fill first.
+    QPainter* SurfaceAsIs();
+    // A memory context's solid fills wait until something else draws or
+    // reads its pixels; an opaque fill over part of a pending one takes that
+    // part out of it, and a copy from pixels all pending is a fill of the
+    // target. A paint that fills its bitmap, covers it with the map's
+    // background and copies it out fills twice instead of filling twice and copying.
+    bool DefersFill() const;
+    void ApplyPendingFill();
+    // An opaque fill of area (device pixels within the bounds, not empty);
+    // mayStart: it may wait when no fill is pending.
+    void OpaqueFill(const QRect& area, const QColor& color, bool mayStart);
+    static constexpr int kMaxPendingRects = 32;
     void EndImagePainter();
     void ReleaseBitmap();
     void ApplyClip();
@@ -384,4 +399,9 @@ private:
     dcraster::DashState m_dash;
     std::vector<State> m_saved;
     std::vector<DrawRecord>* m_log = nullptr;
+    struct PendingFill {
+        QRegion region;  // device pixels, within the bounds they were filled in
+        QColor color;
+    };
+    std::optional<PendingFill> m_pendingFill;
 };

@@ -49,8 +49,12 @@ bool CDC::Blit(const QRect& target, const QImage& source, const QRect& sourceRec
         return false;
     if (!CanCombine())
         mode = QPainter::CompositionMode_SourceOver;
-    const QImage opaque = source.format() == QImage::Format_RGB32 ? source
-                                                                  : source.convertToFormat(QImage::Format_RGB32);
+    // Drawn from the source's own pixels: a copy of an image a painter is
+    // active on would copy every pixel.
+    QImage converted;
+    if (source.format() != QImage::Format_RGB32)
+        converted = source.convertToFormat(QImage::Format_RGB32);
+    const QImage& opaque = converted.isNull() ? source : converted;
     p->save();
     p->setRenderHint(QPainter::SmoothPixmapTransform, false);
     p->setCompositionMode(mode);
@@ -113,7 +117,6 @@ bool CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int xSrc,
         return true;
     const QPoint a = Dev(x, y);
     const QPoint s = source->Dev(xSrc, ySrc);
-    QImage image = source->m_monoSelected ? ColorImage(*source->m_image) : *source->m_image;
     QRect sourceRect(s, QSize(std::abs(srcWidth), std::abs(srcHeight)));
     if (srcWidth < 0)
         sourceRect.moveLeft(s.x() + srcWidth);
@@ -126,11 +129,34 @@ bool CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int xSrc,
         target.moveLeft(a.x() + width);
     if (height < 0)
         target.moveTop(a.y() + height);
-    if (mirrorX || mirrorY) {
-        image = image.copy(sourceRect).mirrored(mirrorX, mirrorY);
-        sourceRect = image.rect();
+    // A copy of pixels that are all one pending fill is a fill of the target.
+    if (source != this && source->m_pendingFill && rop == SRCCOPY &&
+        QRegion(sourceRect).subtracted(source->m_pendingFill->region).isEmpty()) {
+        QPainter* p = Surface();
+        p->save();
+        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p->fillRect(target, source->m_pendingFill->color);
+        p->restore();
+        return true;
     }
-    return Blit(target, image, sourceRect, rop);
+    source->ApplyPendingFill();
+    // The source's pixels are read in place unless they need changing first,
+    // or are the target's own and could be overwritten while being read.
+    const QImage* pixels = source->m_image;
+    QImage changed;
+    if (source->m_monoSelected) {
+        changed = ColorImage(*pixels);
+        pixels = &changed;
+    } else if (m_image && (pixels == m_image || pixels->constBits() == m_image->constBits())) {
+        changed = pixels->copy();
+        pixels = &changed;
+    }
+    if (mirrorX || mirrorY) {
+        changed = pixels->copy(sourceRect).mirrored(mirrorX, mirrorY);
+        pixels = &changed;
+        sourceRect = changed.rect();
+    }
+    return Blit(target, *pixels, sourceRect, rop);
 }
 
 int CDC::StretchDIBits(int x, int y, int width, int height, int xSrc, int ySrc, int srcWidth, int srcHeight,
@@ -242,6 +268,8 @@ int CDC::GetDIBits(const CBitmap* bitmap, unsigned startScan, unsigned lines, vo
 {
     if (!bitmap || !bitmap->IsCreated() || !header)
         return 0;
+    if (bitmap == m_bitmapObject)
+        const_cast<CDC*>(this)->ApplyPendingFill();
     const QImage& image = bitmap->Image();
     if (header->biBitCount != 24)
         return 0;

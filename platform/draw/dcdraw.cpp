@@ -70,11 +70,23 @@ void CDC::PointsRop(const std::vector<QPoint>& points, COLORREF color)
 
 void CDC::RectsRop(const std::vector<QRect>& rects, COLORREF color)
 {
+    if (!SurfaceAsIs())
+        return;
+    const std::vector<Pass> passes = Passes(m_state.rop2);
+    if (m_pendingFill && passes.size() == 1 && passes[0].mode == QPainter::CompositionMode_SourceOver &&
+        DefersFill()) {
+        const QRect bounds = Bounds();
+        const QColor c = QColor::fromRgb(dcraster::Apply(passes[0].source, dcraster::ToRgb(color)));
+        for (const QRect& r : rects)
+            if (const QRect area = r & bounds; !area.isEmpty())
+                OpaqueFill(area, c, false);
+        return;
+    }
     QPainter* p = Surface();
     if (!p)
         return;
     const QRgb rgb = dcraster::ToRgb(color);
-    for (const Pass& pass : Passes(m_state.rop2)) {
+    for (const Pass& pass : passes) {
         p->setCompositionMode(pass.mode);
         const QColor c = QColor::fromRgb(dcraster::Apply(pass.source, rgb));
         for (const QRect& r : rects) {
@@ -309,7 +321,9 @@ bool CDC::Polygon(const CPoint* points, int count)
 bool CDC::Rectangle(int left, int top, int right, int bottom)
 {
     Record("Rectangle", {left, top, right, bottom});
-    if (!Surface())
+    // The painter is started (it decides which raster operations combine)
+    // but a pending fill is left for the fills below to cover.
+    if (!SurfaceAsIs())
         return true;
     QPoint a = Dev(left, top), b = Dev(right, bottom);
     const int l = std::min(a.x(), b.x()), r = std::max(a.x(), b.x());

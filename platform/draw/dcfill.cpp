@@ -16,6 +16,7 @@ COLORREF CDC::SetPixel(int x, int y, COLORREF color)
 
 COLORREF CDC::GetPixel(int x, int y) const
 {
+    const_cast<CDC*>(this)->ApplyPendingFill();
     const QPoint d = Dev(x, y);
     if (!m_image || !m_image->rect().contains(d))
         return CLR_INVALID;
@@ -41,10 +42,18 @@ void CDC::FillRect(const CRect& rect, const CBrush* brush)
 void CDC::FillSolidRect(const CRect& rect, COLORREF color)
 {
     Record("FillSolidRect", {rect.left, rect.top, rect.right, rect.bottom, static_cast<int32_t>(color)});
+    const QPoint a = Dev(rect.left, rect.top), b = Dev(rect.right, rect.bottom);
+    if (DefersFill()) {
+        if (b.x() <= a.x() || b.y() <= a.y())
+            return;
+        const QRect area = RectOf(a.x(), a.y(), b.x(), b.y()) & Bounds();
+        if (!area.isEmpty())
+            OpaqueFill(area, QColor::fromRgb(dcraster::ToRgb(color)), true);
+        return;
+    }
     QPainter* p = Surface();
     if (!p)
         return;
-    const QPoint a = Dev(rect.left, rect.top), b = Dev(rect.right, rect.bottom);
     if (b.x() <= a.x() || b.y() <= a.y())
         return;
     p->fillRect(RectOf(a.x(), a.y(), b.x(), b.y()), QColor::fromRgb(dcraster::ToRgb(color)));

@@ -117,6 +117,8 @@ void RasterLine(QPoint a, QPoint b, const QRect& bounds, const std::vector<int>&
     const int64_t minorStart = xMajor ? a.y() : a.x();
     const int64_t lo = xMajor ? bounds.left() : bounds.top();
     const int64_t hi = xMajor ? bounds.right() : bounds.bottom();
+    const int64_t minorLo = xMajor ? bounds.top() : bounds.left();
+    const int64_t minorHi = xMajor ? bounds.bottom() : bounds.right();
 
     // Steps whose major coordinate lies inside the bounds.
     int64_t first, last;
@@ -161,8 +163,6 @@ void RasterLine(QPoint a, QPoint b, const QRect& bounds, const std::vector<int>&
     for (int64_t i = first; i <= last; ++i) {
         const int64_t mj = majorStart + sMajor * i;
         const int64_t mn = minorStart + sMinor * minorOffset;
-        const QPoint p = xMajor ? QPoint(static_cast<int>(mj), static_cast<int>(mn))
-                                : QPoint(static_cast<int>(mn), static_cast<int>(mj));
         bool drawOn = true;
         if (patternLength) {
             if (state.left == 0)
@@ -171,7 +171,10 @@ void RasterLine(QPoint a, QPoint b, const QRect& bounds, const std::vector<int>&
             if (--state.left == 0)
                 state.index = (state.index + 1) % static_cast<int>(pattern.size());
         }
-        if (bounds.contains(p)) {
+        // The major coordinate is inside the bounds for every step here.
+        if (mn >= minorLo && mn <= minorHi) {
+            const QPoint p = xMajor ? QPoint(static_cast<int>(mj), static_cast<int>(mn))
+                                    : QPoint(static_cast<int>(mn), static_cast<int>(mj));
             if (drawOn)
                 on.push_back(p);
             else if (off)

@@ -4,11 +4,13 @@ namespace {
 
 QImage BlackWhite(const QImage& mono, int top, int height)
 {
+    // Format_Mono: the first pixel in the top bit of each byte.
     QImage out(mono.width(), height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
+        const uchar* bits = mono.constScanLine(top + y);
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < mono.width(); ++x)
-            line[x] = mono.pixelIndex(x, top + y) ? 0xFFFFFFFFu : 0xFF000000u;
+            line[x] = (bits[x >> 3] >> (7 - (x & 7))) & 1 ? 0xFFFFFFFFu : 0xFF000000u;
     }
     return out;
 }
@@ -51,13 +53,16 @@ CIcon CIcon::FromImage(const QImage& image)
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
     QImage mask(argb.width(), argb.height(), QImage::Format_Mono);
     mask.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    mask.fill(0);
     QImage color(argb.width(), argb.height(), QImage::Format_RGB32);
     for (int y = 0; y < argb.height(); ++y) {
         const auto* src = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
         auto* dst = reinterpret_cast<QRgb*>(color.scanLine(y));
+        uchar* bits = mask.scanLine(y);  // Format_Mono: the first pixel in the top bit
         for (int x = 0; x < argb.width(); ++x) {
             const bool transparent = qAlpha(src[x]) < 128;
-            mask.setPixel(x, y, transparent ? 1 : 0);
+            if (transparent)
+                bits[x >> 3] |= static_cast<uchar>(0x80 >> (x & 7));
             dst[x] = transparent ? 0xFF000000u : (src[x] | 0xFF000000u);
         }
     }

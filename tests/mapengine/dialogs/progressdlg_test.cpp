@@ -1,5 +1,7 @@
 #include "mapengine/dialogs/progressdlg.h"
 
+#include "platform/base/clock.h"
+
 #include <QEvent>
 #include <QProgressBar>
 #include <QWidget>
@@ -20,8 +22,10 @@ protected:
     }
 };
 
-TEST(CProgressDlg, OpensBelowItsPlaceAndPaintsEachStep)
+TEST(CProgressDlg, OpensBelowItsPlaceAndPaintsStepsAtMostEvery50Ms)
 {
+    ManualClock clock(0, 1000);
+    ScopedClock scope(clock);
     QWidget owner;
     owner.setGeometry(100, 100, 600, 400);
     owner.show();
@@ -40,19 +44,38 @@ TEST(CProgressDlg, OpensBelowItsPlaceAndPaintsEachStep)
     PaintCounter counter;
     bar->installEventFilter(&counter);
 
+    // The test runs no event loop: every paint happens inside Begin or Step.
     dlg->Begin("JPEG", 0, 100);
+    EXPECT_EQ(counter.paints, 1);
     EXPECT_EQ(bar->minimum(), 0);
     EXPECT_EQ(bar->maximum(), 100);
     EXPECT_EQ(bar->value(), 0);
-    for (int i = 0; i < 100; ++i) {
+    // 10 ms per step: steps 5, 10, ... are 50 ms after the previous paint.
+    for (int i = 1; i < 100; ++i) {
         const int before = counter.paints;
+        clock.Advance(10);
         dlg->Step(1);
-        // The test runs no event loop: the paint must happen inside Step.
-        ASSERT_GT(counter.paints, before) << "step " << i;
+        EXPECT_EQ(counter.paints - before, i % 5 == 0 ? 1 : 0) << "step " << i;
     }
+    EXPECT_EQ(bar->value(), 99);
+    // The step that reaches the end paints however soon it comes.
+    int before = counter.paints;
+    dlg->Step(1);
     EXPECT_EQ(bar->value(), 100);
+    EXPECT_EQ(counter.paints - before, 1);
+    // A new text paints at once, and a step 49 ms after it does not.
+    before = counter.paints;
+    dlg->Begin("JPEG", 0, 3);
+    EXPECT_EQ(counter.paints - before, 1);
+    clock.Advance(49);
+    dlg->Step(1);
+    EXPECT_EQ(counter.paints - before, 1);
+    clock.Advance(1);
+    dlg->Step(1);
+    EXPECT_EQ(counter.paints - before, 2);
     dlg->Step(5);
-    EXPECT_EQ(bar->value(), 100);
+    EXPECT_EQ(bar->value(), 3);
+    EXPECT_EQ(counter.paints - before, 3);
     delete dlg;
 }
 

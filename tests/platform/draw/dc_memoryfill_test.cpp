@@ -1,0 +1,171 @@
+// A memory context's solid fills: whatever is drawn after them, the bitmap
+// and every copy out of it hold the pixels an image context drawing the same
+// calls at once holds.
+#include "platform/draw/dc.h"
+
+#include <QImage>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kW = 64, kH = 48;
+constexpr COLORREF kSea = RGB(160, 200, 240);
+constexpr COLORREF kLand = RGB(240, 230, 200);
+
+QImage Noise(uint32_t seed)
+{
+    QImage image(kW, kH, QImage::Format_RGB32);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            image.setPixel(x, y, 0xFF000000u | (seed >> 8));
+        }
+    return image;
+}
+
+void Land(CDC& dc, int l, int t, int r, int b)
+{
+    CBrush brush(kLand);
+    CPen pen(PS_NULL, 0, 0);
+    CBrush* oldBrush = dc.SelectObject(&brush);
+    CPen* oldPen = dc.SelectObject(&pen);
+    dc.Rectangle(l, t, r, b);
+    dc.SelectObject(oldBrush);
+    dc.SelectObject(oldPen);
+}
+
+struct Case {
+    const char* name;
+    std::function<void(CDC&)> draw;
+};
+
+const Case kCases[] = {
+    {"fill only", [](CDC& dc) { dc.FillSolidRect(CRect{0, 0, kW, kH}, kSea); }},
+    {"fill covered by one rectangle",
+     [](CDC& dc) {
+         dc.FillSolidRect(CRect{0, 0, kW, kH}, kSea);
+         Land(dc, -10, -10, kW + 10, kH + 10);
+     }},
+    {"fill partly covered by rectangles, then lines",
+     [](CDC& dc) {
+         dc.FillSolidRect(CRect{4, 4, 60, 40}, kSea);
+         Land(dc, 0, 0, 30, 20);
+         Land(dc, 30, 0, 70, 20);
+         Land(dc, 10, 25, 20, 35);
+         CPen pen(PS_SOLID, 1, RGB(200, 0, 0));
+         CPen* old = dc.SelectObject(&pen);
+         const CPoint line[] = {{0, 0}, {63, 47}, {5, 40}, {50, 3}};
+         dc.Polyline(line, 4);
+         dc.SelectObject(old);
+     }},
+    {"fill cut into many pieces by small rectangles",
+     [](CDC& dc) {
+         dc.FillSolidRect(CRect{0, 0, kW, kH}, kSea);
+         for (int y = 0; y < kH; y += 6)
+             for (int x = (y / 6) % 2 * 4; x < kW; x += 8)
+                 Land(dc, x, y, x + 4, y + 3);
+     }},
+    {"fill, rectangle combined with the pixels under it",
+     [](CDC& dc) {
+         dc.FillSolidRect(CRect{0, 0, kW, kH}, kSea);
+         dc.SetROP2(R2_XORPEN);
+         Land(dc, 8, 8, 40, 30);
+         dc.SetROP2(R2_COPYPEN);
+         Land(dc, 20, 20, 60, 44);
+     }},
+    {"fills under a clip, then a polygon and text",
+     [](CDC& dc) {
+         dc.IntersectClipRect(CRect{10, 5, 50, 45});
+         dc.FillSolidRect(CRect{0, 0, kW, kH}, kSea);
+         dc.FillSolidRect(CRect{20, 0, 30, kH}, kLand);
+         CBrush brush(RGB(0, 128, 0));
+         CBrush* old = dc.SelectObject(&brush);
+         const CPoint area[] = {{12, 10}, {40, 12}, {30, 40}};
+         dc.Polygon(area, 3);
+         dc.SelectObject(old);
+         dc.SetBkMode(TRANSPARENT);
+         dc.TextOut(14, 20, "AB");
+     }},
+    {"fill read back, then filled again",
+     [](CDC& dc) {
+         dc.FillSolidRect(CRect{0, 0, kW, kH}, kSea);
+         EXPECT_EQ(dc.GetPixel(3, 3), kSea);
+         dc.FillSolidRect(CRect{0, 0, 20, 20}, kLand);
+         EXPECT_EQ(dc.GetPixel(3, 3), kLand);
+         EXPECT_EQ(dc.GetPixel(30, 30), kSea);
+     }},
+};
+
+TEST(DcMemoryFill, BitmapAndCopiesHoldWhatDrawingAtOnceGives)
+{
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        // At once: an image context.
+        QImage expected = Noise(1);
+        {
+            CDC dc(expected);
+            c.draw(dc);
+            dc.Flush();
+        }
+        CBitmap expectedBitmap;
+        ASSERT_TRUE(expectedBitmap.CreateFromImage(expected));
+
+        CBitmap bitmap;
+        ASSERT_TRUE(bitmap.CreateFromImage(Noise(1)));
+        QImage copied = Noise(2), stretched = Noise(3), mirrored = Noise(4);
+        QImage copiedExpected = copied, stretchedExpected = stretched, mirroredExpected = mirrored;
+        {
+            CDC memory;
+            ASSERT_TRUE(memory.CreateCompatibleDC(nullptr));
+            memory.SelectObject(&bitmap);
+            c.draw(memory);
+            CDC reference;
+            ASSERT_TRUE(reference.CreateCompatibleDC(nullptr));
+            reference.SelectObject(&expectedBitmap);
+            // Copies out while the memory context still holds the bitmap.
+            for (auto [source, a, b, m] : {std::tuple{&memory, &copied, &stretched, &mirrored},
+                                            std::tuple{&reference, &copiedExpected, &stretchedExpected, &mirroredExpected}}) {
+                CDC one(*a), two(*b), three(*m);
+                one.BitBlt(2, 3, kW - 4, kH - 6, source, 1, 1, SRCCOPY);
+                two.StretchBlt(0, 0, kW, kH, source, 16, 12, 20, 15, SRCCOPY);
+                three.StretchBlt(kW, 0, -kW, kH, source, 0, 0, kW, kH, SRCCOPY);
+                one.Flush();
+                two.Flush();
+                three.Flush();
+            }
+        }
+        EXPECT_EQ(copied, copiedExpected);
+        EXPECT_EQ(stretched, stretchedExpected);
+        EXPECT_EQ(mirrored, mirroredExpected);
+        EXPECT_EQ(bitmap.Image(), expected);
+    }
+}
+
+TEST(DcMemoryFill, AFillOfTheWholeBitmapThenCoveredCopiesAsItsCover)
+{
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateFromImage(Noise(5)));
+    QImage out = Noise(6);
+    {
+        CDC memory;
+        ASSERT_TRUE(memory.CreateCompatibleDC(nullptr));
+        memory.SelectObject(&bitmap);
+        memory.SetViewportOrg(-100, -200);
+        memory.FillSolidRect(CRect{100, 200, 100 + kW, 200 + kH}, kSea);
+        Land(memory, 90, 190, 200, 300);
+        memory.SetViewportOrg(0, 0);
+        CDC dc(out);
+        dc.IntersectClipRect(CRect{0, 0, kW / 2, kH});
+        dc.BitBlt(0, 0, kW, kH, &memory, 0, 0, SRCCOPY);
+        dc.Flush();
+        // The second half is outside the target's clip.
+        EXPECT_EQ(out.pixel(kW / 2 - 1, kH - 1), qRgb(240, 230, 200));
+        EXPECT_EQ(out.pixel(kW / 2, 0), Noise(6).pixel(kW / 2, 0));
+    }
+    QImage land(kW, kH, QImage::Format_RGB32);
+    land.fill(qRgb(240, 230, 200));
+    EXPECT_EQ(bitmap.Image().convertToFormat(QImage::Format_RGB32), land);
+}
+
+}  // namespace
