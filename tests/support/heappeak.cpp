@@ -1,5 +1,7 @@
 #include "tests/support/heappeak.h"
 
+#include "platform/text/cp932.h"
+
 #include <atomic>
 #include <cstddef>
 
@@ -39,6 +41,9 @@ int64_t HeapPeakOf(const std::function<void()>& call)
     static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
     if (!installed)
         return -1;
+    // The CP932 tables are built once, on first use, for the whole program:
+    // not what the call costs.
+    Cp932ToUtf8("\x82\xa0");
     g_held = 0;
     g_peak = 0;
     g_counting = true;
