@@ -171,7 +171,7 @@ void CPlennaProView::OnLButtonDown(unsigned flags, CPoint point)
         if (GetDocument()->IsWizardOpen()) {
             // The click is a reference point of the wizard, in map pixels.
             const CPoint c = ClientCenter();
-            const CPoint display(point.x - c.x + m_ptCenter.x, point.y - c.y + m_ptCenter.y);
+            const CPoint display{point.x - c.x + m_ptCenter.x, point.y - c.y + m_ptCenter.y};
             if (m_rectExtent.PtInRect(display))
                 GetDocument()->GetWizard()->OnMapClick(MulDiv(display.x, m_nDen, m_nNum),
                                                        MulDiv(display.y, m_nDen, m_nNum));

@@ -142,7 +142,7 @@ void CCustomInfoBar::SetColorButton(COLORREF color)
     QAction* button = Action(ID_CUSTOMINFO_COLOR);
     if (!button)
         return;
-    m_pColorSwatch = MakeColorSwatch(CSize(kButtonSide, kButtonSide), color);
+    m_pColorSwatch = MakeColorSwatch(CSize{kButtonSide, kButtonSide}, color);
     button->setIcon(QIcon(Pixmap(m_pColorSwatch.get())));
     button->setIconText(Cp932ToQString(CP932("色")));
 }
@@ -163,7 +163,7 @@ void CCustomInfoBar::UpdateIconButton()
         return;
     {
         CDC dc(picture->Image());
-        dc.FillSolidRect(CRect(0, 0, kButtonSide, kButtonSide), GetSysColor(COLOR_BTNFACE));
+        dc.FillSolidRect(CRect{0, 0, kButtonSide, kButtonSide}, GetSysColor(COLOR_BTNFACE));
         if (!m_icon.IsNull())
             dc.DrawIconEx(0, 0, &m_icon, kButtonSide - 1, kButtonSide - 1);
         dc.Flush();

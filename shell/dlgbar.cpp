@@ -68,9 +68,9 @@ void CDlgBar::Layout()
         return;
     if (templateSize_.cx == 0) {
         const QSize hint = content->sizeHint();
-        templateSize_ = CSize(hint.width(), hint.height());
+        templateSize_ = CSize{hint.width(), hint.height()};
     }
-    const CSize size = CalcDynamicLayout(templateSize_, CSize(client_->width(), client_->height()), bar->isFloating());
+    const CSize size = CalcDynamicLayout(templateSize_, CSize{client_->width(), client_->height()}, bar->isFloating());
     // The tool-bar area gives the docked panel the frame's height; the width is ours.
     if (content->minimumWidth() != size.cx || content->maximumWidth() != size.cx)
         content->setFixedWidth(size.cx);

@@ -408,7 +408,7 @@ CRect ButtonRect(const CToolBar& bar, unsigned id)
     if (!button)
         return {};
     const QPoint topLeft = button->mapToGlobal(QPoint(0, 0));
-    return CRect(topLeft.x(), topLeft.y(), topLeft.x() + button->width(), topLeft.y() + button->height());
+    return CRect{topLeft.x(), topLeft.y(), topLeft.x() + button->width(), topLeft.y() + button->height()};
 }
 
 }  // namespace

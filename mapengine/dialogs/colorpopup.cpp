@@ -34,11 +34,11 @@ void CColorPopup::CreateControls()
     for (unsigned i = 0; i < 20; ++i) {
         const int x = kMargin + static_cast<int>(i % 4) * (kCell + kGap);
         const int y = kMargin + static_cast<int>(i / 4) * (kCell + kGap);
-        AddCell(kFirstCell + i, CRect(x, y, x + kCell, y + kCell));
+        AddCell(kFirstCell + i, CRect{x, y, x + kCell, y + kCell});
     }
     const int y = kMargin + 5 * (kCell + kGap);
     const int right = kWidth - kMargin;
-    AddCell(IDC_COLOR_CUSTOM, CRect(right - kCell, y, right, y + kCell));
+    AddCell(IDC_COLOR_CUSTOM, CRect{right - kCell, y, right, y + kCell});
     auto* other = new QPushButton(Cp932ToQString(CP932("その他(&O)...")), Widget());
     other->setGeometry(kMargin, y, right - kCell - kGap - kMargin - 1, kCell);
     AddControl(IDC_COLOR_OTHER, other);
@@ -60,7 +60,7 @@ bool CColorPopup::IsPassThrough(CPoint point) const
 void CColorPopup::DrawCell(CDC& dc, unsigned id, const CRect& rect)
 {
     const COLORREF color = id == IDC_COLOR_CUSTOM ? m_customColor : m_palette[id - kFirstCell];
-    const CRect inner(rect.left + 2, rect.top + 2, rect.right - 2, rect.bottom - 2);
+    const CRect inner{rect.left + 2, rect.top + 2, rect.right - 2, rect.bottom - 2};
     CBrush brush(color);
     CPen pen(PS_SOLID, id == m_currentCell ? 2 : 1, id == m_currentCell ? 0xFFFFFF : color);
     CPen* oldPen = dc.SelectObject(&pen);

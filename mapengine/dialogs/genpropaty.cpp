@@ -212,8 +212,8 @@ bool CGenPropaty::OnInitDialog()
 void CGenPropaty::OnOK()
 {
     GeoInfo& geo = m_pHost->GetGeoInfo();
-    const CRect edges(ReferenceAngle(m_edges[kLeft]), ReferenceAngle(m_edges[kTop]), ReferenceAngle(m_edges[kRight]),
-                      ReferenceAngle(m_edges[kBottom]));
+    const CRect edges{ReferenceAngle(m_edges[kLeft]), ReferenceAngle(m_edges[kTop]), ReferenceAngle(m_edges[kRight]),
+                      ReferenceAngle(m_edges[kBottom])};
     // The field shows the map file's name; it names another file only when
     // the user typed or browsed one.
     const std::string mapFile = m_strMapFile == m_strShownMapFile ? geo.m_strPath : Cp932ToUtf8(m_strMapFile);
@@ -315,13 +315,13 @@ void CGenPropaty::OnUnify()
         return;
     }
     const CRect own = geo.m_rectGeo;
-    CRect frame(std::min(own.left, other.geoRect.left), std::max(own.top, other.geoRect.top),
-                std::max(own.right, other.geoRect.right), std::min(own.bottom, other.geoRect.bottom));
+    CRect frame{std::min(own.left, other.geoRect.left), std::max(own.top, other.geoRect.top),
+                std::max(own.right, other.geoRect.right), std::min(own.bottom, other.geoRect.bottom)};
     const CPoint p1 = geo.GeoToPixel(frame.left, frame.top);
     const CPoint p2 = geo.GeoToPixel(frame.right, frame.bottom);
     GeoInfo joined;
     joined.m_rectGeo = frame;
-    joined.m_rectPixel = CRect(0, 0, p2.x - p1.x, p2.y - p1.y);
+    joined.m_rectPixel = CRect{0, 0, p2.x - p1.x, p2.y - p1.y};
     const CPoint a = joined.GeoToPixel(own.left, own.top);
     const CPoint b = joined.GeoToPixel(other.geoRect.left, other.geoRect.top);
     CRasterImage target;

@@ -30,7 +30,7 @@ void CPatternPicker::CreateControls()
     for (unsigned i = 0; i < kPatternCount; ++i) {
         const int x = kMargin + static_cast<int>(i % 4) * (kCell + kGap);
         const int y = kMargin + static_cast<int>(i / 4) * (kCell + kGap);
-        AddCell(kFirstCell + i, CRect(x, y, x + kCell, y + kCell));
+        AddCell(kFirstCell + i, CRect{x, y, x + kCell, y + kCell});
     }
 }
 
@@ -41,9 +41,9 @@ void CPatternPicker::DrawCell(CDC& dc, unsigned id, const CRect& rect)
     const int oldMode = dc.SetBkMode(OPAQUE);
     CBrush brush(&m_patterns[id - kFirstCell]);
     const bool current = id == m_currentCell;
-    CRect r(rect.left + 2, rect.top + 2, rect.right - 2, rect.bottom - 2);
+    CRect r{rect.left + 2, rect.top + 2, rect.right - 2, rect.bottom - 2};
     if (!current)
-        r = CRect(r.left - 1, r.top - 1, r.right + 1, r.bottom + 1);
+        r = CRect{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1};
     CPen pen(PS_INSIDEFRAME, current ? 2 : 1, current ? 0x0000FF : 0x000000);
     CPen* oldPen = dc.SelectObject(&pen);
     CBrush* oldBrush = dc.SelectObject(&brush);
@@ -91,14 +91,14 @@ void CLinePicker::CreateControls()
     BuildPopup(2 * kMargin + kRowWidth, 2 * kMargin + 8 * kRowHeight);
     for (unsigned i = 0; i < 8; ++i) {
         const int y = kMargin + static_cast<int>(i) * kRowHeight;
-        AddCell(kFirstCell + i, CRect(kMargin, y, kMargin + kRowWidth, y + kRowHeight));
+        AddCell(kFirstCell + i, CRect{kMargin, y, kMargin + kRowWidth, y + kRowHeight});
     }
 }
 
 void CLinePicker::DrawCell(CDC& dc, unsigned id, const CRect& rect)
 {
     const int oldMode = dc.SetBkMode(TRANSPARENT);
-    const CRect r(rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1);
+    const CRect r{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1};
     dc.FillSolidRect(r, id == m_currentCell ? 0xFFFFFF : 0xC0C0C0);
     const Style& s = kStyles[id - kFirstCell];
     CPen pen(s.penStyle, s.width, 0x000000);

@@ -11,7 +11,7 @@
 
 CPoint PlacePopup(const CRect& anchor, int width, int height, int screenWidth, int screenHeight)
 {
-    CPoint at(anchor.left, anchor.bottom);
+    CPoint at{anchor.left, anchor.bottom};
     if (anchor.bottom + height >= screenHeight)
         at.y = anchor.top - height;
     if (anchor.left + width >= screenWidth)
@@ -34,7 +34,7 @@ protected:
     {
         QPainter painter(this);
         const QRect r = event->rect();
-        owner_->PaintPopup(painter, CRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()));
+        owner_->PaintPopup(painter, CRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
     }
 
 private:
@@ -53,7 +53,7 @@ void CPickerPopup::BuildPopup(int width, int height)
     w->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     w->setFixedSize(width, height);
     w->setMouseTracking(true);
-    m_createRect = CRect(0, 0, width, height);
+    m_createRect = CRect{0, 0, width, height};
     canvas_ = new PickerCanvas(this, w);
     canvas_->setGeometry(0, 0, width, height);
 }
@@ -86,7 +86,7 @@ CRect CPickerPopup::CellRect(unsigned id) const
     if (!cell)
         return {};
     const QRect g = cell->geometry();
-    return CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
+    return CRect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
 }
 
 unsigned CPickerPopup::CellAt(CPoint point) const

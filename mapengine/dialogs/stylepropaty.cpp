@@ -117,7 +117,7 @@ MapStyleEntry* CStylePropaty::Selected()
 void CStylePropaty::ShowSwatch(unsigned button, COLORREF color, std::unique_ptr<CBitmap>* owned)
 {
     auto* b = Control<QPushButton>(button);
-    *owned = MakeColorSwatch(CSize(b->width(), b->height()), color);
+    *owned = MakeColorSwatch(CSize{b->width(), b->height()}, color);
     if (*owned)
         b->setIcon(QPixmap::fromImage((*owned)->Image()));
 }
@@ -227,7 +227,7 @@ void CStylePropaty::ChooseColor(unsigned button, COLORREF* color)
     popup.SetColor(*color);
     QWidget* b = GetDlgItem(button);
     const QPoint at = b->mapToGlobal(QPoint(0, 0));
-    popup.m_anchorRect = CRect(at.x(), at.y(), at.x() + b->width(), at.y() + b->height());
+    popup.m_anchorRect = CRect{at.x(), at.y(), at.x() + b->width(), at.y() + b->height()};
     if (popup.DoModal() != IDOK)
         return;
     *color = popup.GetColor();

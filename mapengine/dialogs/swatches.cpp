@@ -21,8 +21,8 @@ std::unique_ptr<CBitmap> Swatch(CSize size, const std::function<void(CDC&, const
         return nullptr;
     {
         CDC dc(bitmap->Image());
-        dc.FillSolidRect(CRect(0, 0, size.cx, size.cy), GetSysColor(COLOR_BTNFACE));
-        draw(dc, CRect(kInset, kInset, size.cx - kInset, size.cy - kInset));
+        dc.FillSolidRect(CRect{0, 0, size.cx, size.cy}, GetSysColor(COLOR_BTNFACE));
+        draw(dc, CRect{kInset, kInset, size.cx - kInset, size.cy - kInset});
         dc.Flush();
     }
     return bitmap;

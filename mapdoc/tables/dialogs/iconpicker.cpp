@@ -34,7 +34,7 @@ void CIconPicker::CreateControls()
     for (unsigned i = 0; i < 12; ++i) {
         const int x = kMargin + static_cast<int>(i % 3) * (kCell + kGap);
         const int y = kMargin + static_cast<int>(i / 3) * (kCell + kGap);
-        AddCell(kFirstCell + i, CRect(x, y, x + kCell, y + kCell));
+        AddCell(kFirstCell + i, CRect{x, y, x + kCell, y + kCell});
     }
     auto* preview = new QWidget(Widget());
     preview->setGeometry(kMargin, kPreviewTop, kCell, kCell);
@@ -77,7 +77,7 @@ void CIconPicker::DrawIconCell(CDC& dc, int number, const CRect& rect, bool fram
     QImage picture(rect.Width(), rect.Height(), QImage::Format_RGB32);
     {
         CDC cell(picture);
-        cell.FillSolidRect(CRect(0, 0, rect.Width(), rect.Height()), GetSysColor(COLOR_BTNFACE));
+        cell.FillSolidRect(CRect{0, 0, rect.Width(), rect.Height()}, GetSysColor(COLOR_BTNFACE));
         if (const CIcon* icon = m_pLibrary ? m_pLibrary->GetIcon(number) : nullptr)
             cell.DrawIconEx(0, 0, icon, rect.Width(), rect.Height());
         if (framed) {
