@@ -1,9 +1,16 @@
 #!/usr/bin/python3
 """Builds the sample vector map set "日本全図" of all Japan.
 
-Source: the prefecture polygons of Natural Earth (public domain, Admin 1 at
-1:10m, generalised), as shipped in Debian's qgis-common package, file
-resources/data/world_map.gpkg, layer states_provinces, rows adm0_a3 = 'JPN'.
+Sources:
+- shorelines (level 1), lakes (level 2) and rivers (levels 1 to 3) of GSHHG
+  2.3 at full resolution (LGPL), dumped by `gmt coast -Df -M` of Debian's gmt
+  with gmt-gshhg-full installed; the shoreline pieces GMT gives bin by bin are
+  chained into rings, and only the rings that start inside a prefecture's
+  bounds are kept (the neighbours' coasts are not);
+- the prefecture polygons of Natural Earth (public domain, Admin 1 at 1:10m,
+  generalised), as shipped in Debian's qgis-common package, file
+  resources/data/world_map.gpkg, layer states_provinces, rows adm0_a3 = 'JPN':
+  the borders two prefectures share, and the prefecture names.
 
     tools/samplemap/make_sample_map.py [--gpkg FILE] [--out FOLDER]
 
@@ -17,10 +24,10 @@ and every other cell of the frame within SEA_MARGIN cells of one as all sea
 (one sea area over the cell at each data level, no labels), so that the coast
 and the straits are drawn in the sea colour, not the background's.
 Per cell and data level (0 coarsest, 2 finest): the sea over the whole cell
-where the cell is not all land, the prefecture areas clipped to the cell, the
-prefecture boundaries as lines, and the prefecture names as labels of the
-name category "都道府県名". Files: 日本全図.mix, .md, .md1, .md2 and the map
-definition file 日本全図.rxf.
+where the cell is not all land, the land clipped to the cell, the lakes, the
+prefecture borders and the rivers as lines, and the prefecture names as
+labels of the name category "都道府県名". Files: 日本全図.mix, .md, .md1, .md2
+and the map definition file 日本全図.rxf.
 """
 import argparse
 import math
