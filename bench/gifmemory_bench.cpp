@@ -14,19 +14,9 @@
 
 #include "mapengine/rasterimage.h"
 #include "platform/ui/recordinguiservices.h"
+#include "tests/support/procstatus.h"
 
 namespace {
-
-long StatusKb(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.compare(0, key.size(), key) == 0)
-            return std::atol(line.c_str() + key.size());
-    return 0;
-}
 
 // An 8-bit side x side GIF through giflib's encoder, one row at a time.
 bool WriteBigGif(const std::string& path, int side)
@@ -63,12 +53,12 @@ long LoadPeakKb(const std::string& path)
         RecordingUiServices ui;
         SetUiServices(&ui);
         std::ofstream("/proc/self/clear_refs") << "5";  // restarts the peak
-        const long before = StatusKb("VmRSS");
+        const long before = ProcStatusKb("VmRSS");
         long peak = -1;
         {
             CRasterImage image;
             if (image.Load(path))
-                peak = StatusKb("VmHWM") - before;
+                peak = ProcStatusKb("VmHWM") - before;
         }
         const ssize_t n = write(fds[1], &peak, sizeof peak);
         _exit(n == sizeof peak ? 0 : 1);

@@ -22,6 +22,7 @@
 #include "platform/ui/recordinguiservices.h"
 // The test-side picture writers, compiled into this program.
 #include "tests/support/picturewriters.cpp"
+#include "tests/support/procstatus.h"
 
 namespace {
 
@@ -133,7 +134,6 @@ std::vector<uint8_t> PlainJpegDecode(FILE* file, const unsigned char* data, size
     return out;
 }
 
-long StatusKb(const char* field);
 
 void BM_JpegLoad_OverLibjpeg(benchmark::State& state)
 {
@@ -143,13 +143,13 @@ void BM_JpegLoad_OverLibjpeg(benchmark::State& state)
     {
         std::ofstream("/proc/self/clear_refs") << "5";  // restarts the peak
     }
-    const long before = StatusKb("VmRSS");
+    const long before = ProcStatusKb("VmRSS");
     long peak = 0;
     int width = 0, height = 0;
     {
         CRasterImage image;
         image.Load(path);
-        peak = StatusKb("VmHWM");
+        peak = ProcStatusKb("VmHWM");
         width = image.GetWidth();
         height = image.GetHeight();
     }
@@ -214,17 +214,6 @@ void BM_GifDecode_OverGiflib(benchmark::State& state)
 }
 BENCHMARK(BM_GifDecode_OverGiflib)->Unit(benchmark::kMillisecond);
 
-long StatusKb(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.compare(0, key.size(), key) == 0)
-            return std::atol(line.c_str() + key.size());
-    return 0;
-}
-
 // Level (0 or 8) and picture side. peak_growth_mb is the resident memory one
 // draw adds at its peak (its buffers and the file pages it reads).
 void BM_BmpDraw_OverViewport(benchmark::State& state)
@@ -252,13 +241,13 @@ void BM_BmpDraw_OverViewport(benchmark::State& state)
     {
         std::ofstream("/proc/self/clear_refs") << "5";  // restarts the peak
     }
-    const long before = StatusKb("VmRSS");
+    const long before = ProcStatusKb("VmRSS");
     {
         CDC dc(target);
         image.Draw(&dc, 0, 0, kWidth, kHeight, num, den, 1000, 1000, false);
         dc.Flush();
     }
-    const long peak = StatusKb("VmHWM");
+    const long peak = ProcStatusKb("VmHWM");
     Clock::duration ours{}, plain{};
     for (auto _ : state) {
         const auto t0 = Clock::now();

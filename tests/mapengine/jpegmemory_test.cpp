@@ -3,6 +3,7 @@
 #include "mapengine/jpegcodec.h"
 #include "mapengine/rasterimage.h"
 #include "tests/support/picturefiletest.h"
+#include "tests/support/procstatus.h"
 
 #include <gtest/gtest.h>
 
@@ -11,25 +12,14 @@
 
 namespace {
 
-long StatusKb(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.compare(0, key.size(), key) == 0)
-            return std::atol(line.c_str() + key.size());
-    return -1;
-}
-
 // The resident memory the call adds at its peak, in megabytes.
 template <typename Call>
 double PeakGrowthMb(Call call)
 {
     std::ofstream("/proc/self/clear_refs") << "5";  // the peak restarts from now
-    const long before = StatusKb("VmRSS");
+    const long before = ProcStatusKb("VmRSS");
     call();
-    return double(StatusKb("VmHWM") - before) / 1024.0;
+    return double(ProcStatusKb("VmHWM") - before) / 1024.0;
 }
 
 // The stream with the size in its frame header replaced.
@@ -54,7 +44,7 @@ class JpegMemoryTest : public PictureFileTest {};
 
 TEST_F(JpegMemoryTest, PeakMemoryKeepsToWhatTheBytesHold)
 {
-    ASSERT_GT(StatusKb("VmHWM"), 0);
+    ASSERT_GT(ProcStatusKb("VmHWM"), 0);
     {
         // 2 KB declaring 26000 x 26000 (1.9 GB of rows): refused before any picture memory.
         const std::string small = EncodeJpeg(MakeRgb(40, 40, Noise), 40, 40, 60);
