@@ -106,18 +106,9 @@ int CMainFrame::OnCreate()
     BuildMenus();
     // 5. The installed faces; the default font of new custom information.
     theFontList.Enumerate();
-    if (app) {
-        const std::string wanted = CP932("ＭＳ ゴシック");
-        for (const LOGFONT& lf : EnumFontFaces()) {
-            const std::string face = GetFaceName(lf);
-            if (face.empty() || face[0] == '@')
-                continue;
-            if (face == wanted) {
-                app->m_defaultFont = lf;
-                break;
-            }
-        }
-    }
+    if (app)
+        if (const LOGFONT* lf = theFontList.FindByFaceName(CP932("ＭＳ ゴシック")))
+            app->m_defaultFont = *lf;
     // 6. Window placement.
     RestoreWindowPlacement();
     // 7. Tool bars.

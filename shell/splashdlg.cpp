@@ -47,15 +47,11 @@ void CSplashDlg::PaintNow()
 void CSplashDlg::CreateControls()
 {
     QWidget* w = Widget();
-    const struct {
-        unsigned id;
-        unsigned bitmap;
-    } pictures[] = {{IDC_SPLASH_PICTURE_EDITION1, 382}, {IDC_SPLASH_PICTURE_EDITION2, 320}, {IDC_SPLASH_PICTURE_STANDARD, 146}};
-    for (const auto& p : pictures) {
+    // The pictures are decoded when one is shown: only the edition's is.
+    for (unsigned id : {IDC_SPLASH_PICTURE_EDITION1, IDC_SPLASH_PICTURE_EDITION2, IDC_SPLASH_PICTURE_STANDARD}) {
         auto* label = new QLabel(w);
-        label->setPixmap(SplashPicture(p.bitmap));
         label->setGeometry(0, 0, kWidth, kPictureHeight);
-        AddControl(p.id, label);
+        AddControl(id, label);
     }
     auto* text = new QPlainTextEdit(w);
     text->setReadOnly(true);
@@ -75,8 +71,16 @@ bool CSplashDlg::OnInitDialog()
     const unsigned shown = m_nEdition == 1   ? IDC_SPLASH_PICTURE_EDITION1
                            : m_nEdition == 2 ? IDC_SPLASH_PICTURE_EDITION2
                                              : IDC_SPLASH_PICTURE_STANDARD;
-    for (unsigned id : {IDC_SPLASH_PICTURE_EDITION1, IDC_SPLASH_PICTURE_EDITION2, IDC_SPLASH_PICTURE_STANDARD})
-        ShowDlgItem(id, id == shown);
+    const struct {
+        unsigned id;
+        unsigned bitmap;
+    } pictures[] = {{IDC_SPLASH_PICTURE_EDITION1, 382}, {IDC_SPLASH_PICTURE_EDITION2, 320}, {IDC_SPLASH_PICTURE_STANDARD, 146}};
+    for (const auto& p : pictures) {
+        if (p.id == shown)
+            if (auto* label = Control<QLabel>(p.id); label && label->pixmap().isNull())
+                label->setPixmap(SplashPicture(p.bitmap));
+        ShowDlgItem(p.id, p.id == shown);
+    }
     if (auto* text = Control<QPlainTextEdit>(IDC_SPLASH_TEXT))
         text->setPlainText(Cp932ToQString(m_strText));
     if (QWidget* focus = GetDlgItem(IDC_SPLASH_FOCUS))

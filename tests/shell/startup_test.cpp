@@ -490,8 +490,15 @@ TEST_F(StartupTest, SplashShowsThePictureOfTheEdition)
         const unsigned shown = edition == 1 ? IDC_SPLASH_PICTURE_EDITION1
                                : edition == 2 ? IDC_SPLASH_PICTURE_EDITION2
                                               : IDC_SPLASH_PICTURE_STANDARD;
-        for (unsigned id : {IDC_SPLASH_PICTURE_EDITION1, IDC_SPLASH_PICTURE_EDITION2, IDC_SPLASH_PICTURE_STANDARD})
+        for (unsigned id : {IDC_SPLASH_PICTURE_EDITION1, IDC_SPLASH_PICTURE_EDITION2, IDC_SPLASH_PICTURE_STANDARD}) {
             EXPECT_EQ(!splash.GetDlgItem(id)->isHidden(), id == shown) << id;
+            // Only the shown picture is decoded, at the picture's size.
+            auto* label = splash.Control<QLabel>(id);
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->pixmap().isNull(), id != shown) << id;
+            if (id == shown)
+                EXPECT_EQ(label->pixmap().size(), QSize(418, 200));
+        }
         auto* text = splash.Control<QPlainTextEdit>(IDC_SPLASH_TEXT);
         ASSERT_NE(text, nullptr);
         EXPECT_TRUE(text->toPlainText().startsWith(QString::fromUtf8("PlennaSystem バージョン 1.2.5.0")));
