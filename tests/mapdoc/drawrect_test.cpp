@@ -377,4 +377,59 @@ TEST_F(DrawRectInView, HiddenGroupsAndFarLevelsAreNotDrawn)
     theGroupTable.SetDefaults();
 }
 
+QImage DrawnOnGrey(CDrawRect& obj, CPlennaProView* view, bool selected, QImage image = Grey(200, 150))
+{
+    CDC dc(image);
+    dc.SetClipBox({0, 0, 200, 150});
+    obj.Draw(&dc, view, selected);
+    EXPECT_EQ(dc.GetROP2(), R2_COPYPEN);
+    dc.Flush();
+    return image;
+}
+
+TEST_F(DrawRectInView, PatternBitsMaskAndUnsetBitsLeaveTheMap)
+{
+    theGroupTable.SetDefaults();
+    view->SetLevel(5);
+    CDrawRect obj(kArea, kShapeRectangle);
+    obj.m_fillColor = 0;
+    obj.m_fillPattern = 8;  // every other column
+    const QImage image = DrawnOnGrey(obj, view, false);
+    const CRect r = view->MapToClientRect(kArea);
+    const CPoint mid{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    const QRgb grey = qRgb(0x80, 0xC0, 0xF0);
+    const bool first = image.pixel(mid.x, mid.y) == grey;
+    EXPECT_NE(first, image.pixel(mid.x + 1, mid.y) == grey);
+    EXPECT_EQ(first, image.pixel(mid.x + 2, mid.y + 1) == grey);
+    for (int x = mid.x; x < mid.x + 2; ++x)
+        EXPECT_TRUE(image.pixel(x, mid.y) == grey || image.pixel(x, mid.y) == qRgb(0, 0, 0));
+
+    // A pattern number from a file beyond the twelve draws solid and is kept.
+    obj.m_fillPattern = 200;
+    const QImage fallback = DrawnOnGrey(obj, view, false);
+    EXPECT_EQ(fallback.pixel(mid.x, mid.y), qRgb(0, 0, 0));
+    EXPECT_EQ(fallback.pixel(mid.x + 1, mid.y), qRgb(0, 0, 0));
+    EXPECT_EQ(obj.m_fillPattern, 200);
+}
+
+TEST_F(DrawRectInView, DragOutlineIsUndoneByTheNextDraw)
+{
+    theGroupTable.SetDefaults();
+    view->SetLevel(5);
+    for (int shape : {kShapeRectangle, kShapeRoundRect, kShapeEllipse, kShapeLine}) {
+        CDrawRect obj(kArea, shape);
+        obj.m_lineWidth = 2;
+        view->SetCapture();
+        const QImage once = DrawnOnGrey(obj, view, true);
+        const QImage twice = DrawnOnGrey(obj, view, true, once);
+        CWnd::ReleaseCapture();
+        EXPECT_NE(once, Grey(200, 150)) << shape;
+        EXPECT_EQ(twice, Grey(200, 150)) << "every pixel restored, shape " << shape;
+        // The outline inverts, whatever the pen and brush.
+        const CRect r = view->MapToClientRect(kArea);
+        if (shape == kShapeRectangle)
+            EXPECT_EQ(once.pixel(r.left, (r.top + r.bottom) / 2), qRgb(0x7F, 0x3F, 0x0F)) << shape;
+    }
+}
+
 }  // namespace
