@@ -432,4 +432,40 @@ TEST_F(DrawRectInView, DragOutlineIsUndoneByTheNextDraw)
     }
 }
 
+TEST_F(DrawRectInView, EachShapeFillsItsOwnOutline)
+{
+    theGroupTable.SetDefaults();
+    view->SetLevel(5);
+    const CRect r = view->MapToClientRect(kArea);
+    const CPoint mid{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    const QRgb grey = qRgb(0x80, 0xC0, 0xF0), black = qRgb(0, 0, 0);
+    const struct {
+        const char* name;
+        int shape;
+        QRgb centre, corner, edge;  // corner: one pixel inside the box's corner
+    } cases[] = {
+        {"rectangle", kShapeRectangle, black, black, black},
+        {"rounded rectangle", kShapeRoundRect, black, grey, black},
+        {"ellipse", kShapeEllipse, black, grey, black},
+        {"measuring rectangle", kShapeMeasure, grey, grey, grey},
+    };
+    for (const auto& c : cases) {
+        CDrawRect obj(kArea, c.shape);
+        obj.m_fillColor = 0;
+        obj.m_fillPattern = 11;
+        obj.m_lineColor = 0;
+        obj.m_lineWidth = 1;
+        const QImage image = DrawnOnGrey(obj, view, false);
+        EXPECT_EQ(image.pixel(mid.x, mid.y), c.centre) << c.name;
+        EXPECT_EQ(image.pixel(r.left + 1, r.top + 1), c.corner) << c.name;
+        EXPECT_EQ(image.pixel(mid.x, r.top + 1), c.edge) << c.name;
+        if (c.shape == kShapeMeasure) {
+            int changed = 0;
+            for (int x = r.left; x < r.right; ++x)
+                changed += image.pixel(x, r.top) != grey;
+            EXPECT_GT(changed, r.Width() / 3) << "a dotted focus frame";
+        }
+    }
+}
+
 }  // namespace
