@@ -11,12 +11,30 @@
 
 IMPLEMENT_SERIAL(CDrawObj, CObject, 0)
 
-CDrawObj::CDrawObj(const CRect& position)
-    : m_position(position),
-      m_flags(0x80),
-      m_centre{position.left + (position.right - position.left) / 2,
-               position.top + (position.bottom - position.top) / 2}
+namespace {
+
+// a + (b - a) / 2 without overflow for any two coordinates read from a file.
+int Middle(int a, int b)
 {
+    return static_cast<int>(a + (static_cast<int64_t>(b) - a) / 2);
+}
+
+CPoint Midpoint(const CRect& r)
+{
+    return {Middle(r.left, r.right), Middle(r.top, r.bottom)};
+}
+
+}  // namespace
+
+CDrawObj::CDrawObj(const CRect& position)
+    : m_position(position), m_flags(0x80), m_centre(Midpoint(position))
+{
+    const CMapDocHost& host = TheMapDocHost();
+    m_lineColor = host.m_crLineColor;
+    m_lineStyle = host.m_nLineStyle;
+    m_lineWidth = host.m_nLineWidth;
+    m_fillColor = host.m_crFillColor;
+    m_fillPattern = host.m_nFillPattern;
 }
 
 void CDrawObj::Serialize(CArchive& ar)
@@ -40,15 +58,14 @@ void CDrawObj::Serialize(CArchive& ar)
     m_kind = kDrawFigure;
     m_group = 0;
     m_name.clear();
-    m_centre = {m_position.left + (m_position.right - m_position.left) / 2,
-                m_position.top + (m_position.bottom - m_position.top) / 2};
+    m_centre = Midpoint(m_position);
 }
 
 CPoint CDrawObj::GetHandle(int handle) const
 {
     const CRect& r = m_position;
-    const int cx = r.left + (r.right - r.left) / 2;
-    const int cy = r.top + (r.bottom - r.top) / 2;
+    const int cx = Middle(r.left, r.right);
+    const int cy = Middle(r.top, r.bottom);
     switch (handle) {
     case 2: return {cx, r.top};
     case 3: return {r.right, r.top};
@@ -59,6 +76,48 @@ CPoint CDrawObj::GetHandle(int handle) const
     case 8: return {r.left, cy};
     default: return {r.left, r.top};
     }
+}
+
+Qt::CursorShape CDrawObj::GetHandleCursor(int handle) const
+{
+    switch (handle) {
+    case 2:
+    case 6: return Qt::SizeVerCursor;
+    case 3:
+    case 7: return Qt::SizeBDiagCursor;
+    case 4:
+    case 8: return Qt::SizeHorCursor;
+    default: return Qt::SizeFDiagCursor;
+    }
+}
+
+void CDrawObj::SetLineColor(COLORREF color)
+{
+    m_lineColor = color;
+    Invalidate();
+    SetDocumentModified();
+}
+
+void CDrawObj::SetFillColor(COLORREF color)
+{
+    m_fillColor = color;
+    Invalidate();
+    SetDocumentModified();
+}
+
+void CDrawObj::SetLineStyle(int style, int width)
+{
+    m_lineStyle = style;
+    m_lineWidth = width;
+    Invalidate();
+    SetDocumentModified();
+}
+
+void CDrawObj::SetFillPattern(int pattern)
+{
+    m_fillPattern = pattern;
+    Invalidate();
+    SetDocumentModified();
 }
 
 CRect CDrawObj::GetDeviceRect(CPlennaProView* view) const
@@ -80,6 +139,31 @@ void CDrawObj::DrawTracker(CDC* dc, TrackerState state, CPlennaProView* view)
     }
 }
 
+void CDrawObj::MoveTo(const CRect& position, CPlennaProView* view)
+{
+    if (position == m_position)
+        return;
+    auto redraw = [this, view] {
+        if (view)
+            view->InvalObj(this);
+        else
+            Invalidate();
+    };
+    redraw();
+    m_position = position;
+    m_centre = Midpoint(position);
+    redraw();
+    SetDocumentModified();
+}
+
+CRect CDrawObj::GetHandleRect(int handle, CPlennaProView* view) const
+{
+    if (!view)
+        return {};
+    const CPoint p = view->MapToClient(GetHandle(handle));
+    return view->ClientToMapRect(CRect{p.x - 3, p.y - 3, p.x + 3, p.y + 3});
+}
+
 int CDrawObj::HitTest(CPoint point, CPlennaProView* view, bool selected)
 {
     auto inside = [&point](const CRect& r) {
@@ -90,8 +174,7 @@ int CDrawObj::HitTest(CPoint point, CPlennaProView* view, bool selected)
     if (!view)
         return 0;
     for (int handle = 1; handle <= GetHandleCount(); ++handle) {
-        const CPoint p = view->MapToClient(GetHandle(handle));
-        if (inside(view->ClientToMapRect(CRect{p.x - 3, p.y - 3, p.x + 3, p.y + 3})))
+        if (inside(GetHandleRect(handle, view)))
             return handle;
     }
     return 0;
@@ -111,4 +194,50 @@ void CDrawObj::Invalidate()
         m_pDocument->UpdateAllViews(nullptr, kHintObject, this);
     else
         UpdateAllDocumentViews();
+}
+
+void CDrawObj::MoveHandleTo(int handle, CPoint point, CPlennaProView* view)
+{
+    CRect r = m_position;
+    switch (handle) {
+    case 2: r.top = point.y; break;
+    case 3: r.right = point.x; r.top = point.y; break;
+    case 4: r.right = point.x; break;
+    case 5: r.right = point.x; r.bottom = point.y; break;
+    case 6: r.bottom = point.y; break;
+    case 7: r.left = point.x; r.bottom = point.y; break;
+    case 8: r.left = point.x; break;
+    default: r.left = point.x; r.top = point.y; break;
+    }
+    MoveTo(r, view);
+}
+
+void CDrawObj::OnOpen(CPlennaProView*)
+{
+    OnEditProperties();
+}
+
+// The property sheet of figures is not built yet: nothing to edit.
+int CDrawObj::OnEditProperties()
+{
+    return 1;
+}
+
+CDrawObj* CDrawObj::Clone(CPlennaProDoc* document) const
+{
+    auto* copy = new CDrawObj(m_position);
+    copy->m_lineColor = m_lineColor;
+    copy->m_lineStyle = m_lineStyle;
+    copy->m_lineWidth = m_lineWidth;
+    copy->m_fillColor = m_fillColor;
+    copy->m_fillPattern = m_fillPattern;
+    if (document)
+        document->AddObject(copy);
+    return copy;
+}
+
+void CDrawObj::SetDocumentModified()
+{
+    if (m_pDocument)
+        m_pDocument->SetModified(true);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QCursor>
 #include <cstdint>
 #include <string>
 
@@ -24,6 +25,7 @@ class CDrawObj : public CObject {
 
 public:
     CDrawObj() = default;
+    // A new object at position with the host's current pen and brush.
     explicit CDrawObj(const CRect& position);
 
     // The common first record of every object: position, flags, id, text,
@@ -31,18 +33,42 @@ public:
     void Serialize(CArchive& ar) override;
 
     virtual int GetHandleCount() const { return 8; }
+    // Handles are numbered from 1; any other number is handle 1.
     virtual CPoint GetHandle(int handle) const;
+    virtual Qt::CursorShape GetHandleCursor(int handle) const;
+    // These mark the document modified.
+    virtual void SetLineColor(COLORREF color);
+    virtual void SetFillColor(COLORREF color);
     // With a view the position in client pixels, else in map coordinates.
     virtual CRect GetDeviceRect(CPlennaProView* view) const;
     virtual void Draw(CDC* dc, CPlennaProView* view, bool selected);
     virtual void DrawTracker(CDC* dc, TrackerState state, CPlennaProView* view);
+    // Redraws the old and the new area; nothing when position is unchanged.
+    virtual void MoveTo(const CRect& position, CPlennaProView* view);
+    // Not selected: 1 inside the position (top above bottom), else the
+    // handle whose box holds point; 0 for none.
     virtual int HitTest(CPoint point, CPlennaProView* view, bool selected);
     virtual bool Intersects(const CRect& rect) const;
+    // Moves the edges the handle owns to point, through MoveTo.
+    virtual void MoveHandleTo(int handle, CPoint point, CPlennaProView* view);
+    virtual void OnOpen(CPlennaProView* view);
+    // Always 1.
+    virtual int OnEditProperties();
+    // A new object with this one's pen and brush, added to document if any.
+    virtual CDrawObj* Clone(CPlennaProDoc* document) const;
     // Frees the object; whoever took it out of its list calls it.
     virtual void Remove() { delete this; }
+    // The 6 by 6 client-pixel box around a handle, in map coordinates.
+    virtual CRect GetHandleRect(int handle, CPlennaProView* view) const;
+
+    // These mark the document modified.
+    void SetLineStyle(int style, int width);
+    void SetFillPattern(int pattern);
 
     // Repaints the object wherever it is shown.
     void Invalidate();
+    // Marks the owning document modified, when there is one.
+    void SetDocumentModified();
     int GetKind() const { return m_kind; }
 
     int32_t m_kind = kDrawFigure;
@@ -54,6 +80,7 @@ public:
     int32_t m_group = 0;
     std::string m_name;  // CP932
     CPoint m_centre;
+    // The pen and brush (the archive's own defaults until loaded or set).
     COLORREF m_lineColor = 0;
     int32_t m_lineStyle = 0;
     int32_t m_lineWidth = 1;

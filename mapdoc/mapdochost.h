@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/base/geometry.h"
+#include "platform/draw/colorref.h"
 
 class CDC;
 class CObjectList;
@@ -30,6 +31,13 @@ public:
     virtual void InvalidateMarkers(CPlennaProView*) {}
     // The position of the markup marker when it is set.
     virtual bool GetMarkupMarker(CPoint*) const { return false; }
+
+    // The pen and brush of new figures, set by the figure tool bar.
+    COLORREF m_crLineColor = 0xFF0000;
+    int m_nLineStyle = 0;  // a pen style
+    int m_nLineWidth = 0;  // device pixels
+    COLORREF m_crFillColor = 0xFF0000;
+    int m_nFillPattern = 0;  // 0 to 11
 
     bool m_bAutoScroll = true;
     unsigned m_nAutoScrollInterval = 100;  // ms

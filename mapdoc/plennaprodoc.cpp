@@ -7,6 +7,7 @@
 
 #include "mapdoc/docpropertyhost.h"
 #include "mapdoc/drawobj.h"
+#include "mapdoc/drawrect.h"
 #include "mapdoc/hints.h"
 #include "mapdoc/mapdochost.h"
 #include "mapdoc/mapobjects.h"
@@ -28,6 +29,10 @@
 #include "platform/ui/uiservices.h"
 
 namespace {
+
+// The object classes archives name, kept so that a program linking the
+// document links (and so registers) each of them.
+[[gnu::used]] const CRuntimeClass* const kObjectClasses[] = {RUNTIME_CLASS(CDrawRect)};
 
 constexpr char kDefinitionMagic[] = "RXFMODE2";
 constexpr char kContentsStream[] = "Contents";

@@ -153,8 +153,8 @@ bool CPlennaSystemApp::InitInstance()
     // 1. Defaults of new figures and information.
     m_nTextSize = 120;
     m_crTextColor = 0;
-    m_crLineColor = m_crFillColor = 0xFF0000;
-    m_nFillPattern = 0;
+    m_host.m_crLineColor = m_host.m_crFillColor = 0xFF0000;
+    m_host.m_nFillPattern = 0;
 
     // 2. The registry profile under the maker's key.
     SetRegistryKey(kCompany);

@@ -83,12 +83,7 @@ public:
     int m_nEdition = 0;      // 0 standard, 1 "HALVERIN", 2 "VlUtil"
     int m_bGpsUsable = 0;
     PrinterProfile m_printer;  // the margins; the setup goes to m_printerSettings
-    COLORREF m_crLineColor = 0xFF0000;
-    COLORREF m_crFillColor = 0xFF0000;
-    int m_nLinePickerRow = 0;
-    int m_nLineStyle = 0;
-    int m_nLineWidth = 0;
-    int m_nFillPattern = 0;
+    int m_nLinePickerRow = 0;  // the pen of new figures is the host's
     int m_nCurrentIcon = 0;
     LOGFONT m_defaultFont{};  // of new custom information; empty until a face is found
     int m_nTextSize = 120;    // 1/10 point
