@@ -1,6 +1,7 @@
 // Map figures in their object-list form from arbitrary bytes, through the
 // class registry.
 
+#include <cstdint>
 #include <memory>
 
 #include "mapdoc/drawrect.h"
@@ -18,10 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto* obj = dynamic_cast<CDrawObj*>(object.get());
     if (!obj)
         return 0;
-    for (int handle = 0; handle <= obj->GetHandleCount() + 1; ++handle)
-        (void)(obj->GetHandle(handle).x + obj->GetHandleCursor(handle));
+    for (int handle = 0; handle <= obj->GetHandleCount() + 1; ++handle) {
+        (void)obj->GetHandle(handle);
+        (void)obj->GetHandleCursor(handle);
+    }
     const CRect& p = obj->m_position;
-    (void)obj->Intersects(CRect{p.left, p.top, p.left + 1, p.top + 1});
+    // A 1 x 1 rectangle at the corner, kept inside 32 bits.
+    const int32_t right = p.left == INT32_MAX ? p.left : p.left + 1;
+    const int32_t bottom = p.top == INT32_MAX ? p.top : p.top + 1;
+    (void)obj->Intersects(CRect{p.left, p.top, right, bottom});
     (void)obj->Intersects(CRect{p.right, p.bottom, p.left, p.top});
     (void)obj->Intersects(CRect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX});
     CArchive out(CArchive::store);
