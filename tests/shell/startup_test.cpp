@@ -34,6 +34,7 @@
 #include "shell/programwidestore.h"
 #include "shell/splashdlg.h"
 #include "shell/windowpos.h"
+#include "tests/shell/programfolderfixture.h"
 #include "tests/support/tempfolder.h"
 
 namespace fs = std::filesystem;
@@ -76,20 +77,8 @@ public:
     }
 };
 
-class StartupTest : public ::testing::Test {
+class StartupTest : public ProgramFolderTest {
 protected:
-    TempFolder program;
-    TempFolder config;
-    ScopedEnv programEnv{"PLENNA_PROGRAM_DIR", program.Path()};
-    ScopedEnv configEnv{"PLENNA_WINDOWS_DIR", config.Path()};
-    RecordingUiServices ui;
-    ScopedUiServices uiScope{ui};
-
-    void SetUp() override
-    {
-        for (const char* f : {"map", "Shared", "Custom", "MobileLog", "TextLog", "MapPool"})
-            fs::create_directories(program.File(f));
-    }
     void InstallSampleMap()
     {
         for (const auto& e : fs::directory_iterator(PLENNA_SAMPLE_MAP_DIR))
@@ -102,17 +91,6 @@ protected:
     {
         Profile p(ProfilePath());
         p.WriteProfileString(section, key, value);
-    }
-    // The program's whole life up to the closed main window and its shutdown.
-    static void Close(CPlennaSystemApp& app)
-    {
-        ASSERT_NE(app.m_pMainWnd, nullptr);
-        app.m_pMainWnd->SendMessage(WM_CLOSE);
-        RunPostedCalls();
-        QCoreApplication::processEvents();
-        RunPostedCalls();
-        EXPECT_EQ(app.m_pMainWnd, nullptr);
-        app.ExitInstance();
     }
     static std::vector<std::string> OpenPaths(const CPlennaSystemApp& app)
     {

@@ -19,6 +19,7 @@
 #include "platform/ui/recordinguiservices.h"
 #include "shell/mainframe.h"
 #include "shell/plennasystemapp.h"
+#include "tests/shell/programfolderfixture.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/testbytes.h"
 
@@ -43,29 +44,8 @@ const std::string kIcons = Bytes({
     0x40, 0x00, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00,                          //
 });
 
-class TablesStartupTest : public ::testing::Test {
+class TablesStartupTest : public ProgramFolderTest {
 protected:
-    TempFolder program;
-    TempFolder config;
-    ScopedEnv programEnv{"PLENNA_PROGRAM_DIR", program.Path()};
-    ScopedEnv configEnv{"PLENNA_WINDOWS_DIR", config.Path()};
-    RecordingUiServices ui;
-    ScopedUiServices uiScope{ui};
-
-    void SetUp() override
-    {
-        for (const char* f : {"map", "Shared", "Custom", "MobileLog", "TextLog", "MapPool"})
-            fs::create_directories(program.File(f));
-    }
-    static void Close(CPlennaSystemApp& app)
-    {
-        ASSERT_NE(app.m_pMainWnd, nullptr);
-        app.m_pMainWnd->SendMessage(WM_CLOSE);
-        RunPostedCalls();
-        QCoreApplication::processEvents();
-        RunPostedCalls();
-        app.ExitInstance();
-    }
     static QStringList Items(const QComboBox* combo)
     {
         QStringList items;

@@ -1,6 +1,7 @@
 #include "tests/support/picturewriters.h"
 
 #include <csetjmp>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -367,45 +368,11 @@ std::vector<uint8_t> MakeRgb(int width, int height, const std::function<uint32_t
     return rgb;
 }
 
-std::string EncodeJpeg(const std::vector<uint8_t>& rgb, int width, int height, int quality, bool grey,
-                       int restartRows)
-{
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* mem = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &mem, &size);
-    cinfo.image_width = JDIMENSION(width);
-    cinfo.image_height = JDIMENSION(height);
-    cinfo.input_components = grey ? 1 : 3;
-    cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    cinfo.restart_in_rows = restartRows;
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<uint8_t> row(size_t(width) * 3);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const uint8_t* src = &rgb[size_t(cinfo.next_scanline) * width * 3];
-        if (grey) {
-            for (int x = 0; x < width; ++x)
-                row[x] = src[3 * x];
-        } else {
-            std::copy(src, src + size_t(width) * 3, row.begin());
-        }
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&cinfo, &r, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    std::string out(reinterpret_cast<char*>(mem), size);
-    jpeg_destroy_compress(&cinfo);
-    free(mem);
-    return out;
-}
+namespace {
 
-std::string EncodeJpegSamples(const std::vector<uint8_t>& samples, int width, int height, int components,
-                              const std::string& space, bool adobe, int quality)
+// Plain libjpeg's compression of rows of samples; configure runs after the defaults.
+std::string CompressSamples(const uint8_t* samples, int width, int height, int components, J_COLOR_SPACE space,
+                            const std::function<void(jpeg_compress_struct&)>& configure)
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
@@ -417,11 +384,9 @@ std::string EncodeJpegSamples(const std::vector<uint8_t>& samples, int width, in
     cinfo.image_width = JDIMENSION(width);
     cinfo.image_height = JDIMENSION(height);
     cinfo.input_components = components;
-    cinfo.in_color_space = space == "unknown" ? JCS_UNKNOWN : JCS_CMYK;
+    cinfo.in_color_space = space;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_colorspace(&cinfo, space == "YCCK" ? JCS_YCCK : space == "CMYK" ? JCS_CMYK : JCS_UNKNOWN);
-    cinfo.write_Adobe_marker = adobe || space == "YCCK";
-    jpeg_set_quality(&cinfo, quality, TRUE);
+    configure(cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW r = const_cast<JSAMPROW>(&samples[size_t(cinfo.next_scanline) * size_t(width) * size_t(components)]);
@@ -432,6 +397,37 @@ std::string EncodeJpegSamples(const std::vector<uint8_t>& samples, int width, in
     jpeg_destroy_compress(&cinfo);
     free(mem);
     return out;
+}
+
+}  // namespace
+
+std::string EncodeJpeg(const std::vector<uint8_t>& rgb, int width, int height, int quality, bool grey,
+                       int restartRows)
+{
+    std::vector<uint8_t> samples = rgb;
+    if (grey) {
+        samples.resize(size_t(width) * size_t(height));
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = rgb[3 * i];
+    }
+    return CompressSamples(samples.data(), width, height, grey ? 1 : 3, grey ? JCS_GRAYSCALE : JCS_RGB,
+                           [&](jpeg_compress_struct& cinfo) {
+                               jpeg_set_quality(&cinfo, quality, TRUE);
+                               cinfo.restart_in_rows = restartRows;
+                           });
+}
+
+std::string EncodeJpegSamples(const std::vector<uint8_t>& samples, int width, int height, int components,
+                              const std::string& space, bool adobe, int quality)
+{
+    return CompressSamples(samples.data(), width, height, components, space == "unknown" ? JCS_UNKNOWN : JCS_CMYK,
+                           [&](jpeg_compress_struct& cinfo) {
+                               jpeg_set_colorspace(&cinfo, space == "YCCK"   ? JCS_YCCK
+                                                           : space == "CMYK" ? JCS_CMYK
+                                                                             : JCS_UNKNOWN);
+                               cinfo.write_Adobe_marker = adobe || space == "YCCK";
+                               jpeg_set_quality(&cinfo, quality, TRUE);
+                           });
 }
 
 std::string WriteSpg(int32_t width, int32_t height, const std::vector<SpgTile>& tiles)
