@@ -8,7 +8,11 @@
 #include "gpsdriver/inibatch.h"
 #include "platform/base/files.h"
 #include "platform/persist/privateprofile.h"
+#include "tests/support/deadprocess.h"
 #include "tests/support/tempfolder.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -104,3 +108,27 @@ TEST(IniBatch, WritesEverythingAtCommitOnly)
 }
 
 }  // namespace
+
+TEST(DriverSettings, StaleTemporaryFilesOfTheDriversOwnFilesGoAtStart)
+{
+    TempFolder folder;
+    ScopedEnv windows("PLENNA_WINDOWS_DIR", folder.Path());
+    const std::string driver = DriverFolder();
+    std::filesystem::create_directories(driver);
+    const std::string dead = std::to_string(DeadProcessId());
+    const std::string live = std::to_string(getpid());
+    const std::string ini = DriverIniPath().substr(DriverIniPath().rfind('/') + 1);
+    const std::vector<std::string> stale = {driver + "/.Mobile.dat." + dead + ".a1B2c3",
+                                            driver + "/." + ini + "." + dead + ".a1B2c3"};
+    const std::vector<std::string> kept = {driver + "/.Mobile.dat." + live + ".a1B2c3",
+                                           driver + "/.PlennaSystem.ini." + dead + ".a1B2c3"};
+    for (const std::string& path : stale)
+        ASSERT_TRUE(WriteFileAtomic(path, "x"));
+    for (const std::string& path : kept)
+        ASSERT_TRUE(WriteFileAtomic(path, "x"));
+    RemoveStaleDriverTemps();
+    for (const std::string& path : stale)
+        EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    for (const std::string& path : kept)
+        EXPECT_TRUE(std::filesystem::exists(path)) << path << " (a live writer's, or another program's)";
+}

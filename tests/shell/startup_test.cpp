@@ -35,6 +35,7 @@
 #include "shell/splashdlg.h"
 #include "shell/windowpos.h"
 #include "tests/shell/programfolderfixture.h"
+#include "tests/support/deadprocess.h"
 #include "tests/support/tempfolder.h"
 
 namespace fs = std::filesystem;
@@ -683,14 +684,7 @@ TEST_F(StartupTest, FailedWritesAtExitAreReportedOnceAndTheOldFilesStay)
 
 TEST_F(StartupTest, StaleTemporaryFilesOfInterruptedWritesAreRemovedAtStart)
 {
-    // A writer that is gone: a child's process id once it has been reaped.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-        _exit(0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    const std::string dead = std::to_string(child);
+    const std::string dead = std::to_string(DeadProcessId());  // a writer that is gone
     const std::string live = std::to_string(getpid());
     fs::create_directories(config.File("ORVANE"));
     const std::vector<std::string> stale = {config.File("ORVANE/.PlennaSystem.ini." + dead + ".a1B2c3"),

@@ -12,6 +12,7 @@
 #include "platform/base/files.h"
 #include "platform/base/process.h"
 #include "platform/base/staletemp.h"
+#include "tests/support/deadprocess.h"
 #include "tests/support/tempfolder.h"
 
 namespace {
@@ -181,21 +182,11 @@ TEST_F(FileSetTest, MarkersThatAreNotSoundAreRefused)
         EXPECT_FALSE(ParseFileSetMarker(c.bytes, &moves)) << c.name;
 }
 
-// A process id no process holds: a child's, once it has been reaped.
-long DeadPid()
-{
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(0);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return child;
-}
 
 TEST(StaleTempFiles, OnlyTheOwnFilesOfWritersThatAreGoneAreRemoved)
 {
     TempFolder folder;
-    const long dead = DeadPid();
+    const long dead = DeadProcessId();
     const std::string stale = ".a.ini." + std::to_string(dead) + ".Ab12Cd";
     const std::string live = ".a.ini." + std::to_string(getpid()) + ".Ab12Cd";
     const std::string init = ".a.ini.1.Ab12Cd";  // a process of another user
