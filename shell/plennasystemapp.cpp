@@ -72,6 +72,13 @@ void CAppDocHost::SetSelectionSource(CPlennaProView* view, CObjectList* selectio
             frame->SetSelectionSource(view, selection);
 }
 
+void CAppDocHost::OnMapViewGone(CPlennaProView* view)
+{
+    if (CPlennaSystemApp* app = ThePlennaApp())
+        if (CMainFrame* frame = app->MainFrame())
+            frame->OnMapViewGone(view);
+}
+
 CPlennaSystemApp* ThePlennaApp() { return dynamic_cast<CPlennaSystemApp*>(AfxGetApp()); }
 
 CPlennaSystemApp::CPlennaSystemApp() : CWinApp(kAppName)

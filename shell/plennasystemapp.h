@@ -31,6 +31,7 @@ public:
     void SetStatusPaneText(int pane, std::string_view text) override;
     void RefreshCustomInfoList() override;
     void SetSelectionSource(CPlennaProView* view, CObjectList* selection) override;
+    void OnMapViewGone(CPlennaProView* view) override;
 };
 
 // The application object of PlennaSys: start-up in its fixed order, idle
