@@ -5,6 +5,8 @@
 #include "mapdoc/objpropsheet.h"
 #include "mapdoc/routetexts.h"
 #include "mapdoc/tables/group.h"
+#include "mapengine/dialogs/colorpopup.h"
+#include "mapengine/dialogs/patternpicker.h"
 #include "platform/base/files.h"
 #include "platform/base/postcall.h"
 #include "platform/framework/ddx.h"
@@ -267,6 +269,52 @@ TEST_F(ObjPropSheetTest, PenAndBrushButtonsFollowTheFlags)
             s.PressButton(PSBTN_CANCEL);
         });
     }
+}
+
+// Clicks a cell of the next picker popup from its modal loop.
+template <class Popup>
+void ChooseCell(unsigned cell, int tries = 1000)
+{
+    PostCall([cell, tries] {
+        auto* popup = dynamic_cast<Popup*>(CWnd::FromWidget(QApplication::activeModalWidget()));
+        if (!popup) {
+            if (tries > 0)
+                ChooseCell<Popup>(cell, tries - 1);
+            else
+                ADD_FAILURE() << "no popup came";
+            return;
+        }
+        const QRect r = popup->GetDlgItem(cell)->geometry();
+        popup->OnLButtonDown(MK_LBUTTON, CPoint{r.center().x(), r.center().y()});
+    });
+}
+
+TEST_F(ObjPropSheetTest, PickedPenAndBrushAreWrittenBack)
+{
+    EXPECT_TRUE(Edit({}, [](CObjPropSheet& s) {
+        CObjProperty& page = s.m_generalPage;
+        Type(page, CObjProperty::IDC_NAME, "別名");
+        const QIcon before = page.Control<QAbstractButton>(CObjProperty::IDC_FILL_PATTERN)->icon();
+        ChooseCell<CPatternPicker>(1088 + 7);
+        page.Control<QAbstractButton>(CObjProperty::IDC_FILL_PATTERN)->click();
+        EXPECT_EQ(page.GetDlgItemText(CObjProperty::IDC_NAME), U("別名")) << "the typed name survives the popup";
+        EXPECT_NE(page.Control<QAbstractButton>(CObjProperty::IDC_FILL_PATTERN)->icon().cacheKey(), before.cacheKey());
+        ChooseCell<CLinePicker>(1088 + 6);
+        page.Control<QAbstractButton>(CObjProperty::IDC_LINE_STYLE)->click();
+        ChooseCell<CColorPopup>(1088 + 9);
+        page.Control<QAbstractButton>(CObjProperty::IDC_FILL_COLOR)->click();
+        ChooseCell<CColorPopup>(1088 + 1);
+        page.Control<QAbstractButton>(CObjProperty::IDC_LINE_COLOR)->click();
+        EXPECT_EQ(s.m_workCopy.m_fillPattern, 7);
+        EXPECT_TRUE(s.PressButton(PSBTN_OK));
+    }));
+    EXPECT_EQ(figure->m_name, U("別名"));
+    EXPECT_EQ(figure->m_fillPattern, 7);
+    EXPECT_EQ(figure->m_lineStyle, 3) << "row 6: PS_DASHDOT";
+    EXPECT_EQ(figure->m_lineWidth, 0);
+    EXPECT_EQ(figure->m_fillColor, 0x00FF00u);
+    EXPECT_EQ(figure->m_lineColor, 0x000000u);
+    EXPECT_EQ(figure->m_flags, 0x83);
 }
 
 TEST_F(ObjPropSheetTest, AnObjectDeletedWhileTheSheetRunsIsNotWritten)
