@@ -11,6 +11,7 @@
 #include "platform/ui/uiservices.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -263,7 +264,8 @@ void CObjProperty::OnFillPattern()
     if (!m_pObject || !UpdateData(true))
         return;
     CPatternPicker popup(this);
-    popup.SetSelection(m_pObject->m_fillPattern);
+    // A pattern read from a file may lie outside the picker.
+    popup.SetSelection(std::clamp(m_pObject->m_fillPattern, 0, kPatternCount - 1));
     popup.m_anchorRect = AnchorOf(IDC_FILL_PATTERN);
     if (popup.DoModal() != IDOK)
         return;

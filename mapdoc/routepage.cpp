@@ -18,6 +18,7 @@
 #include <QSpinBox>
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 namespace {
 
@@ -163,6 +164,12 @@ void CRoutePage::Recompute()
         m_basePoint = base;
     if (ParseField(GetDlgItemText(IDC_SPEED), &speed) && speed >= kMinSpeed && speed <= kMaxSpeed)
         m_speedValue = speed;
+    // The arrows step on from what was typed.
+    for (auto [spin, value] : {std::pair{IDC_BASE_POINT_SPIN, m_basePoint}, std::pair{IDC_SPEED_SPIN, m_speedValue}}) {
+        auto* box = Control<QSpinBox>(spin);
+        const QSignalBlocker quiet(box);
+        box->setValue(value);
+    }
     const RouteTimeTexts t = ComputeRouteTimeTexts(m_pointCount, m_pPoints, m_basePoint, m_speedValue);
     m_nextText = t.next;
     m_sofarText = t.sofar;

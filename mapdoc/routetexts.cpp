@@ -1,6 +1,7 @@
 #include "mapdoc/routetexts.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "mapengine/geodesy.h"
 #include "platform/base/numbers.h"
@@ -26,15 +27,16 @@ double Sum(const CPoint* points, int first, int last)
 
 std::string RouteTimeText(double km, int speed)
 {
-    if (speed < 1)
+    if (speed < 1 || !std::isfinite(km))
         return CP932("計算できません");
-    const int minutes = static_cast<int>(km / speed * 60);
-    const int hours = minutes / 60;
+    // A long route read from a file may need more minutes than 32 bits hold.
+    const long long minutes = static_cast<long long>(std::min(km / speed * 60, 1e15));
+    const long long hours = minutes / 60;
     std::string text = km < 5 ? CFormat(CP932("距離:%4.0lfm/約").c_str(), km * 1000)
                               : CFormat(CP932("距離:%5.1lfkm/約").c_str(), km);
     if (hours > 0)
-        text += CFormat(CP932("%d時間").c_str(), hours);
-    return text + CFormat(CP932("%d分かかります").c_str(), minutes % 60);
+        text += CFormat(CP932("%lld時間").c_str(), hours);
+    return text + CFormat(CP932("%lld分かかります").c_str(), minutes % 60);
 }
 
 RouteTimeTexts ComputeRouteTimeTexts(int count, const CPoint* points, int basePoint, int speed)

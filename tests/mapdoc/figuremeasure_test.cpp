@@ -160,11 +160,13 @@ TEST(RouteTexts, TimeText)
         {"5 km in km", 5, 60, "距離:  5.0km/約5分かかります"},
         {"minutes are truncated", 0.999, 60, "距離: 999m/約0分かかります"},
         {"exactly one hour", 60, 60, "距離: 60.0km/約1時間0分かかります"},
+        {"more minutes than 32 bits hold", 1e12, 1, "距離:1000000000000.0km/約1000000000000時間0分かかります"},
         {"no speed", 10, 0, "計算できません"},
         {"a negative speed", 10, -5, "計算できません"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RouteTimeText(c.km, c.speed), U(c.text)) << c.name;
+    EXPECT_EQ(RouteTimeText(std::nan(""), 30), U("計算できません"));
 }
 
 TEST(RouteTexts, FourTextsFromTheBasePoint)

@@ -415,6 +415,9 @@ TEST_F(RoutePageTest, OpensFirstWithTheTimesFromTheStart)
             EXPECT_EQ(page.GetDlgItemText(CRoutePage::IDC_BASE_POINT), "2");
             EXPECT_EQ(page.GetDlgItemText(CRoutePage::IDC_NEXT), U("計算できません"));
             EXPECT_EQ(page.GetDlgItemText(CRoutePage::IDC_REST), "");
+            Type(page, CRoutePage::IDC_BASE_POINT, "0");
+            page.Control<QSpinBox>(CRoutePage::IDC_BASE_POINT_SPIN)->stepUp();
+            EXPECT_EQ(page.GetDlgItemText(CRoutePage::IDC_BASE_POINT), "1") << "the arrows step on from what was typed";
             Type(page, CRoutePage::IDC_BASE_POINT, "1000");
             EXPECT_EQ(page.GetDlgItemText(CRoutePage::IDC_SOFAR), U("距離: 10.0km/約2時間30分かかります"))
                 << "the sums stop at the last point";
@@ -496,6 +499,27 @@ TEST_F(RoutePageTest, StoredSpeedBelowOneKmPerHourIsShownAsZeroAndRefused)
         s.PressButton(PSBTN_CANCEL);
     }));
     ExpectUntouched();
+}
+
+TEST_F(RoutePageTest, ARouteDeletedWhileTheSheetRunsLeavesThePageWorking)
+{
+    auto points = std::make_unique<std::vector<CPoint>>(route);
+    FigureEdit edit = RouteEdit();
+    edit.routePoints = points->data();
+    int speed = -1;
+    EXPECT_FALSE(Edit(
+        edit,
+        [&](CObjPropSheet& s) {
+            points.reset();  // the route and its points went meanwhile
+            figure.reset();
+            Type(s.m_routePage, CRoutePage::IDC_BASE_POINT, "1");
+            EXPECT_EQ(s.m_routePage.GetDlgItemText(CRoutePage::IDC_SOFAR), U("距離:  5.0km/約10分かかります"));
+            Type(s.m_routePage, CRoutePage::IDC_SPEED, "60");
+            EXPECT_TRUE(s.PressButton(PSBTN_OK));
+        },
+        &speed));
+    EXPECT_EQ(speed, -1);
+    EXPECT_EQ(host.refreshes, 0);
 }
 
 TEST_F(RoutePageTest, FewerThanTwoPointsHaveNoRoutePage)
