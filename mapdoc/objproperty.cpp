@@ -48,7 +48,6 @@ void CObjProperty::CreateControls()
     QWidget* w = Widget();
     auto* grid = new QGridLayout(w);
     auto* name = new QLineEdit;
-    name->setMaxLength(255);
     auto* group = new QComboBox;
     group->setMinimumWidth(180);
     auto* nameLabel = new QLabel(Q(CP932("名称:")));
