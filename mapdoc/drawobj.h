@@ -5,6 +5,7 @@
 
 #include "platform/base/geometry.h"
 #include "platform/draw/colorref.h"
+#include "platform/framework/lifeline.h"
 #include "platform/persist/archive.h"
 #include "platform/persist/object.h"
 
@@ -70,6 +71,8 @@ public:
     // Marks the owning document modified, when there is one.
     void SetDocumentModified();
     int GetKind() const { return m_kind; }
+    // Tells code that outlives a modal loop whether the object still exists.
+    Lifeline::Watch Track() const { return m_life.Track(); }
 
     int32_t m_kind = kDrawFigure;
     CRect m_position;  // map coordinates, not normalised
@@ -86,4 +89,7 @@ public:
     int32_t m_lineWidth = 1;
     COLORREF m_fillColor = 0xFFFFFF;
     int32_t m_fillPattern = 11;
+
+private:
+    Lifeline m_life;
 };

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdlib>
 
+#include "mapdoc/figuremeasure.h"
+#include "mapdoc/objpropsheet.h"
 #include "mapdoc/plennaprodoc.h"
 #include "mapdoc/plennaproview.h"
 #include "mapdoc/rectops.h"
@@ -370,6 +372,20 @@ void CDrawRect::Draw(CDC* dc, CPlennaProView* view, bool selected)
     if (oldStockBrush)
         dc->SelectObject(oldStockBrush);
     dc->SetROP2(oldRop);
+}
+
+int CDrawRect::OnEditProperties()
+{
+    FigureEdit edit;
+    switch (m_shape) {
+    case kShapeLine: edit.infoText = LineMeasureText(m_position); break;
+    case kShapeEllipse: edit.infoText = EllipseMeasureText(m_position); break;
+    default: edit.infoText = RectMeasureText(m_position); break;
+    }
+    // Closed shapes may carry the entry warning; the line not.
+    edit.entryWarning = m_shape != kShapeLine;
+    EditFigureProperties(*this, edit);
+    return 1;
 }
 
 CDrawObj* CDrawRect::Clone(CPlennaProDoc* document) const

@@ -22,6 +22,8 @@ public:
     void Draw(CDC* dc, CPlennaProView* view, bool selected) override;
     bool Intersects(const CRect& rect) const override;
     void MoveHandleTo(int handle, CPoint point, CPlennaProView* view) override;
+    // The property sheet with the shape's measurements.
+    int OnEditProperties() override;
     CDrawObj* Clone(CPlennaProDoc* document) const override;
 
     int32_t m_shape = kShapeRectangle;

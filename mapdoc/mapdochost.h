@@ -45,6 +45,7 @@ public:
     unsigned m_nAutoScrollInterval = 100;  // ms
     bool m_bShowLinkFrame = false;
     bool m_bMakeSpeg = false;      // the "MAKESPEG" switch of the command line
+    int m_nEdition = 0;            // 0 standard, 1 "HALVERIN", 2 "VlUtil"
     bool m_bOpenMaximized = false; // "OpenMiximized"
     std::string m_strFirstOpenFile;  // "FirstOpenFile", native path
 };

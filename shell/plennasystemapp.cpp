@@ -206,6 +206,7 @@ bool CPlennaSystemApp::InitInstance()
     // 11. The companion of edition 2, tested after the driver: it wins.
     if (HasVelmoCompanion(m_strProgramFolder))
         m_nEdition = 2;
+    m_host.m_nEdition = m_nEdition;
 
     // 12-14. Icon library, group table, program-wide objects.
     LoadProgramWideTables();

@@ -424,6 +424,7 @@ TEST_F(StartupTest, EditionAndSwitchesPruneTheMenu)
         app.SetCommandLine(c.args);
         ASSERT_TRUE(app.InitInstance());
         EXPECT_EQ(app.m_nEdition, c.edition);
+        EXPECT_EQ(app.m_host.m_nEdition, c.edition) << "the map windows know the edition";
         EXPECT_EQ(app.m_nCachePages, c.cachePages);
         EXPECT_EQ(app.m_bExtMapDraw != 0, c.extDraw);
         EXPECT_EQ(app.StyleTable()->ExtendedDrawing(), c.extDraw);
