@@ -26,6 +26,20 @@ double Atan2Positive(double y, double x)
     return a;
 }
 
+namespace {
+
+// Atan2Positive, except that x = 0 gives the quarter turn on y's side: on
+// the equator the azimuth's x is exactly 0, where Atan2Positive's half turn
+// would send the central angle the long way round the earth.
+double FullTurnAngle(double y, double x)
+{
+    if (x == 0 && y != 0)
+        return y > 0 ? kPi / 2 : 3 * kPi / 2;
+    return Atan2Positive(y, x);
+}
+
+}  // namespace
+
 double GeoDistance(int32_t x1, int32_t y1, int32_t x2, int32_t y2, double* bearing)
 {
     const double mx1 = x1 * kArcMinutesPerUnit;
@@ -56,8 +70,8 @@ double GeoDistance(int32_t x1, int32_t y1, int32_t x2, int32_t y2, double* beari
     const double phi2 = my2 * RadPerArcMinute;
     const double t = std::sin(dLambda) * std::cos(phi2);
     const double u = std::cos(dLambda) * std::cos(phi2);
-    const double alpha = Atan2Positive(t, std::cos(phi1) * std::sin(phi2) - u * std::sin(phi1));
-    const double delta = Atan2Positive(t / std::sin(alpha), u * std::cos(phi1) + std::sin(phi2) * std::sin(phi1));
+    const double alpha = FullTurnAngle(t, std::cos(phi1) * std::sin(phi2) - u * std::sin(phi1));
+    const double delta = FullTurnAngle(t / std::sin(alpha), u * std::cos(phi1) + std::sin(phi2) * std::sin(phi1));
     if (bearing)
         *bearing = alpha * RadToDeg;
     return delta * RadToDeg * 60 * kKmPerArcMinute;

@@ -63,6 +63,9 @@ TEST(GeoDistance, MatchesAnIndependentGreatCircle)
         {"a short step north-east", 139.0, 35.0, 139.01, 35.01},
         {"west across 180", 179.5, 10.0, -179.5, 10.5},
         {"southern hemisphere", 151.2, -33.9, 174.8, -36.8},
+        {"east along the equator", 10.0, 0.0, 11.0, 0.0},
+        {"west along the equator", 11.0, 0.0, 10.0, 0.0},
+        {"a quarter of the equator", 0.0, 0.0, 90.0, 0.0},
     };
     for (const Case& c : cases) {
         const int32_t x1 = Units(c.lon1), y1 = Units(c.lat1), x2 = Units(c.lon2), y2 = Units(c.lat2);
