@@ -538,6 +538,29 @@ TEST_F(DrawPolyLook, RouteMarksItsPointsAndLabelsItsSegments)
     EXPECT_GT(text, 10) << "the label is drawn";
 }
 
+TEST_F(DrawPolyLook, TrackerMarksEveryPoint)
+{
+    CDrawPoly obj(CRect{});
+    SetPoints(obj, Triangle());
+    QImage image = Grey();
+    {
+        CDC dc(image);
+        dc.SetClipBox({0, 0, 200, 150});
+        obj.DrawTracker(&dc, kTrackerSelected, view);
+        dc.Flush();
+    }
+    int inverted = 0;
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x)
+            inverted += image.pixel(x, y) == qRgb(0x7F, 0x3F, 0x0F);
+    EXPECT_EQ(inverted, 3 * 49);
+    for (const CPoint& p : Triangle()) {
+        const CPoint c = view->MapToClient(p);
+        EXPECT_EQ(image.pixel(c.x - 3, c.y - 3), qRgb(0x7F, 0x3F, 0x0F));
+        EXPECT_EQ(image.pixel(c.x + 3, c.y + 3), qRgb(0x7F, 0x3F, 0x0F));
+    }
+}
+
 TEST_F(DrawPolyLook, HiddenOrOutsideTheClipNothingIsDrawn)
 {
     const int hidden = theGroupTable.AddGroup("hidden", 1, CGroup::kAll & ~CGroup::kVisible);
