@@ -1,3 +1,4 @@
+#include "mapdoc/drawpoly.h"
 #include "mapdoc/drawrect.h"
 #include "mapdoc/figuremeasure.h"
 #include "mapdoc/mapdochost.h"
@@ -372,6 +373,46 @@ TEST_F(ObjPropSheetTest, RectangleShowsItsMeasurements)
         &ran);
     ellipse.OnEditProperties();
     EXPECT_TRUE(ran);
+}
+
+TEST_F(ObjPropSheetTest, PolygonAndRouteOpenTheirOwnSheets)
+{
+    host.m_nEdition = 2;
+    // A square of 500 m sides, closed on its fourth side; the route runs the same points.
+    const CPoint square[] = {{X0, Y0}, {X0, Y0 - 1635}, {X0 + 1996, Y0 - 1635}, {X0 + 1996, Y0}};
+    CDrawPoly polygon(CRect{X0, Y0, X0, Y0});
+    for (const CPoint& p : square)
+        polygon.AddPoint(p, nullptr);
+    bool ran = false;
+    InSheet(
+        [&](CObjPropSheet& s) {
+            EXPECT_EQ(s.GetPageCount(), 1) << "no route page for a polygon";
+            EXPECT_EQ(s.m_generalPage.GetDlgItemText(CObjProperty::IDC_INFO_TEXT),
+                      U("4点/周囲の長さ =1500m\n面積=約  25万㎡\n(ねじれのある場合正しくありません)"));
+            EXPECT_TRUE(Visible(s.m_generalPage, CObjProperty::IDC_ENTRY_WARNING));
+            s.PressButton(PSBTN_CANCEL);
+        },
+        &ran);
+    EXPECT_EQ(polygon.OnEditProperties(), 1);
+    EXPECT_TRUE(ran);
+
+    CDrawPoly route(CRect{X0, Y0, X0, Y0});
+    route.m_polyKind = kPolyRoute;
+    route.m_flags |= 0x05;
+    for (const CPoint& p : square)
+        route.AddPoint(p, nullptr);
+    ran = false;
+    InSheet(
+        [&](CObjPropSheet& s) {
+            EXPECT_EQ(s.GetActivePage(), &s.m_routePage);
+            EXPECT_FALSE(s.m_bEntryWarning) << "an open route never warns";
+            Type(s.m_routePage, CRoutePage::IDC_SPEED, "12");
+            EXPECT_TRUE(s.PressButton(PSBTN_OK));
+        },
+        &ran);
+    EXPECT_EQ(route.OnEditProperties(), 1);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(route.m_speedX10, 120);
 }
 
 // A route of 10 km along a meridian: 5.0 km, then 5.0 km.
