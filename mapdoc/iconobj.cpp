@@ -290,10 +290,13 @@ void CIconObj::MoveTo(const CRect& position, CPlennaProView* view)
         else
             InvalidateInAllViews();
     };
-    redraw();
+    // The redraw lays the icon out again: the move is taken from the
+    // position the caller saw.
+    const CRect old = m_position;
     const CPoint oldAnchor = m_centre;
-    const int64_t dx = int64_t{position.left} - m_position.left;
-    const int64_t dy = int64_t{position.bottom} - m_position.bottom;
+    redraw();
+    const int64_t dx = int64_t{position.left} - old.left;
+    const int64_t dy = int64_t{position.bottom} - old.bottom;
     m_position = position;
     m_centre = {Wrap(m_centre.x + dx), Wrap(m_centre.y + dy)};
     redraw();
