@@ -302,25 +302,23 @@ void CPlennaSystemApp::LoadProgramWideTables()
         if (!LoadFirstOf(*groupTable_, {ProgramFile("Shared/GroupDef.dat")}))
             groupTable_->SetDefaults();
     }
-    // 14. Program-wide objects: "global.dat", else the older "Custom.dat"; else
-    // empty. A damaged "global.dat" is set aside and reported; the older set
-    // does not take its place.
+    // 14. Program-wide objects: "global.dat", else the older "Custom.dat"
+    // only when "global.dat" cannot be opened; else empty. A damaged file is
+    // set aside and reported, and the older set does not take its place.
     if (objects_) {
-        const std::string global = ProgramFile("Custom/global.dat");
-        objects_->Clear();
-        switch (objects_->Load(global)) {
-        case ProgramWideStore::Loaded: break;
-        case ProgramWideStore::Damaged: {
+        const auto load = [this](const std::string& path) {
             objects_->Clear();
-            const std::string aside = SetAsideDamagedFile(global);
-            ReportDamagedObjectsFile(global, aside);
-            break;
-        }
-        case ProgramWideStore::CannotOpen:
-            if (!LoadFirstOf(*objects_, {ProgramFile("Custom/Custom.dat")}))
+            const ProgramWideStore::LoadResult result = objects_->Load(path);
+            if (result == ProgramWideStore::Damaged) {
                 objects_->Clear();
-            break;
-        }
+                const std::string aside = SetAsideDamagedFile(path);
+                ReportDamagedObjectsFile(path, aside);
+            }
+            return result;
+        };
+        if (load(ProgramFile("Custom/global.dat")) == ProgramWideStore::CannotOpen &&
+            load(ProgramFile("Custom/Custom.dat")) != ProgramWideStore::Loaded)
+            objects_->Clear();
     }
 }
 

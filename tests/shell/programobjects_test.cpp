@@ -241,6 +241,17 @@ TEST_F(ProgramObjectsTest, TheOlderSetIsReadOnlyWhenThereIsNoGlobalFile)
     }
     EXPECT_EQ(Read("Custom/global.dat"), kGlobal) << "written under the new name";
     EXPECT_EQ(Read("Custom/Custom.dat"), kGlobal);
+
+    // A damaged older set is set aside and reported as well.
+    fs::remove(program.File("Custom/global.dat"));
+    ASSERT_TRUE(WriteFileAtomic(program.File("Custom/Custom.dat"), kGlobal.substr(0, 40)));
+    CPlennaSystemApp app;
+    app.SetCommandLine({});
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_TRUE(theCustomInfoList.IsEmpty());
+    EXPECT_EQ(Read("Custom/Custom.dat.bad"), kGlobal.substr(0, 40));
+    EXPECT_EQ(ui.messages.size(), 1u);
+    Close(app);
 }
 
 }  // namespace
