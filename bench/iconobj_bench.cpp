@@ -1,8 +1,9 @@
 // Drawing 50,000 custom-information icons of which 1% lie in a 1024 x 768
 // map window, against the coordinate conversion and rectangle test alone on
 // the same icons (the anchor to client pixels, the cached label against the
-// clip box); the counter draw_over_convert is the ratio. Both sides run in
-// the same iterations, timed in process CPU time.
+// clip box); the counter draw_over_convert is the ratio, outside_over_convert
+// the same for drawing only the 99% outside the window. All run in the same
+// iterations, timed in process CPU time.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -95,6 +96,9 @@ struct Setup {
         CDC dc(image);
         for (auto& icon : icons)
             icon->CalcLayout(&dc, view);
+        for (size_t i = 0; i < icons.size(); ++i)
+            if (i % 100 != 0)
+                outside.push_back(icons[i].get());
     }
 
     std::unique_ptr<QApplication> qapp;
@@ -105,6 +109,7 @@ struct Setup {
     CPlennaProDoc* doc = nullptr;
     CPlennaProView* view = nullptr;
     std::vector<std::unique_ptr<CIconObj>> icons;
+    std::vector<CIconObj*> outside;  // the 99% not in the window
 };
 
 Setup& TheSetup()
@@ -121,7 +126,7 @@ void BM_IconDraw_Ratio(benchmark::State& state)
 {
     Setup& s = TheSetup();
     QImage image(kW, kH, QImage::Format_RGB32);
-    double draw = 0, convert = 0;
+    double draw = 0, convert = 0, outsideDraw = 0;
     size_t inView = 0;
     for (auto _ : state) {
         image.fill(Qt::white);
@@ -143,10 +148,17 @@ void BM_IconDraw_Ratio(benchmark::State& state)
             inView += !IntersectRects(label, clip).IsRectEmpty();
         }
         convert += Seconds(t);
+
+        // The icons outside the window alone: how early they are dropped.
+        t = Clock::now();
+        for (CIconObj* icon : s.outside)
+            icon->Draw(&dc, s.view, false);
+        outsideDraw += Seconds(t);
         benchmark::DoNotOptimize(image.bits());
     }
     benchmark::DoNotOptimize(inView);
     state.counters["draw_over_convert"] = draw / convert;
+    state.counters["outside_over_convert"] = outsideDraw / convert;
     state.counters["icons_in_view"] = double(inView) / double(state.iterations());
 }
 BENCHMARK(BM_IconDraw_Ratio)->Unit(benchmark::kMillisecond);

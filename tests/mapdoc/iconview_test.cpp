@@ -128,6 +128,20 @@ TEST_F(IconInView, LayoutPlacesTheLabelByTitleSideAndFlags)
     }
 }
 
+TEST_F(IconInView, TheDeviceRectIsTheLayoutInTheViewAndAGroupChangeMarksTheList)
+{
+    auto icon = Icon(kTitleTop);
+    EXPECT_EQ(icon->GetDeviceRect(nullptr), icon->m_position) << "without a view: map coordinates";
+    const CRect device = icon->GetDeviceRect(view);
+    EXPECT_EQ(icon->m_labelRect, OffsetRect(CRect{-6, -60, 7, 6}, p.x, p.y));
+    EXPECT_EQ(device, view->MapToClientRect(view->ClientToMapRect(icon->m_labelRect)));
+
+    theCustomInfoModified = false;
+    icon->SetGroup(kHidden);
+    EXPECT_EQ(icon->m_group, kHidden);
+    EXPECT_TRUE(theCustomInfoModified);
+}
+
 TEST_F(IconInView, AnEmptyTitleIsMeasuredAsOneKanjiAndPrintingMeasuresAfresh)
 {
     QImage image(200, 150, QImage::Format_RGB32);
