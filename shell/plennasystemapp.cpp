@@ -79,6 +79,14 @@ void CAppDocHost::OnMapViewGone(CPlennaProView* view)
             frame->OnMapViewGone(view);
 }
 
+CMapDocHost::NewInfoDefaults CAppDocHost::GetNewInfoDefaults() const
+{
+    CPlennaSystemApp* app = ThePlennaApp();
+    if (!app)
+        return CMapDocHost::GetNewInfoDefaults();
+    return {app->m_nCurrentIcon, GetFaceName(app->m_defaultFont), app->m_nTextSize, app->m_crTextColor};
+}
+
 CPlennaSystemApp* ThePlennaApp() { return dynamic_cast<CPlennaSystemApp*>(AfxGetApp()); }
 
 CPlennaSystemApp::CPlennaSystemApp() : CWinApp(kAppName)
@@ -97,8 +105,10 @@ CPlennaSystemApp::CPlennaSystemApp() : CWinApp(kAppName)
     InstallEngineDialogs();
     groupStore_ = std::make_unique<CGroupTableStore>(theGroupTable);
     iconStore_ = std::make_unique<CIconLibraryStore>(theIconLib, &m_nEdition);
+    objectsStore_ = std::make_unique<CProgramObjectsStore>(theCustomInfoList, theSearchResultList, theCustomInfoModified);
     groupTable_ = groupStore_.get();
     iconLibrary_ = iconStore_.get();
+    objects_ = objectsStore_.get();
 }
 
 CPlennaSystemApp::~CPlennaSystemApp()
@@ -300,9 +310,22 @@ void CPlennaSystemApp::LoadProgramWideTables()
         if (!LoadFirstOf(*groupTable_, {ProgramFile("Shared/GroupDef.dat")}))
             groupTable_->SetDefaults();
     }
-    // 14. Program-wide objects: "global.dat", else the older "Custom.dat"; else empty.
+    // 14. Program-wide objects: "global.dat", else the older "Custom.dat"
+    // only when "global.dat" cannot be opened; else empty. A damaged file is
+    // set aside and reported, and the older set does not take its place.
     if (objects_) {
-        if (!LoadFirstOf(*objects_, {ProgramFile("Custom/global.dat"), ProgramFile("Custom/Custom.dat")}))
+        const auto load = [this](const std::string& path) {
+            objects_->Clear();
+            const ProgramWideStore::LoadResult result = objects_->Load(path);
+            if (result == ProgramWideStore::Damaged) {
+                objects_->Clear();
+                const std::string aside = SetAsideDamagedFile(path);
+                ReportDamagedObjectsFile(path, aside);
+            }
+            return result;
+        };
+        if (load(ProgramFile("Custom/global.dat")) == ProgramWideStore::CannotOpen &&
+            load(ProgramFile("Custom/Custom.dat")) != ProgramWideStore::Loaded)
             objects_->Clear();
     }
 }
@@ -335,6 +358,14 @@ std::string CPlennaSystemApp::ProfilePath() const
 bool CPlennaSystemApp::FlushShutdownWrites()
 {
     return !profile_ || profile_->FlushWrites();
+}
+
+void ReportDamagedObjectsFile(const std::string& path, const std::string& aside)
+{
+    std::string text = Utf8ToCp932("ｶｽﾀﾑ情報ﾌｧｲﾙが壊れているため読み込めませんでした.\n") + Utf8ToCp932(path);
+    if (!aside.empty())
+        text += Utf8ToCp932("\n\n壊れたﾌｧｲﾙは次の名前で残してあります.\n") + Utf8ToCp932(aside);
+    AfxMessageBox(text, MB_ICONSTOP);
 }
 
 void ReportFailedWrites(const std::vector<std::string>& paths)
