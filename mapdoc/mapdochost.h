@@ -24,6 +24,8 @@ public:
     virtual void RefreshCustomInfoList() {}
     // The active view and its selection, for the main frame's panel.
     virtual void SetSelectionSource(CPlennaProView*, CObjectList*) {}
+    // A view that is being destroyed: nothing may keep pointing at it.
+    virtual void OnMapViewGone(CPlennaProView*) {}
     // The search and markup markers, then the moving objects, in a view.
     virtual void DrawMovingObjects(CDC*, CPlennaProView*) {}
     // The search marker is cleared when a view changes its level.

@@ -44,17 +44,43 @@ CPlennaProView::CPlennaProView()
     MapCommand(ID_HALF_DOWN, [this] { MoveCenter(0, ScrollStep(96) / 2); });
     MapCommand(ID_CENTER_HERE, &CPlennaProView::OnCenterHere);
     MapCommand(ID_MOVE_TO_MARK, &CPlennaProView::OnMoveToMark);
+    MapCommandEx(ID_MAP_PROPERTIES, [this](unsigned) { return OnEditProperties(); });
     MapUpdate(ID_ZOOM_IN, &CPlennaProView::OnUpdateZoomIn);
+    MapUpdate(ID_ZOOM_IN_KEY, &CPlennaProView::OnUpdateZoomIn);
     MapUpdate(ID_ZOOM_OUT, &CPlennaProView::OnUpdateZoomOut);
+    MapUpdate(ID_ZOOM_OUT_KEY, &CPlennaProView::OnUpdateZoomOut);
     MapUpdateRange(ID_SCROLL_UP, ID_SCROLL_RIGHT, &CPlennaProView::OnUpdateScroll);
+    MapUpdateRange(ID_HALF_LEFT, ID_HALF_DOWN, &CPlennaProView::OnUpdateScroll);
+    MapUpdate(ID_MOVE_TO_MARK, &CPlennaProView::OnUpdateMoveToMark);
+    MapUpdate(ID_MAP_PROPERTIES, [](CCmdUI* ui) { ui->Enable(true); });
 }
 
 CPlennaProView::~CPlennaProView()
 {
+    // A view that goes without its window being destroyed is forgotten too.
+    if (!goneReported_)
+        TheMapDocHost().OnMapViewGone(this);
     if (m_bActive && theViewTimerRunning)
         theViewTimerRunning = false;
     if (m_pMeasureObj)
         m_pMeasureObj->Remove();
+}
+
+void CPlennaProView::OnDestroy()
+{
+    goneReported_ = true;
+    TheMapDocHost().OnMapViewGone(this);
+    CView::OnDestroy();
+}
+
+bool CPlennaProView::OnEditProperties()
+{
+    if (m_selection.IsEmpty())
+        return false;
+    // One object edits itself; several are the select tool's.
+    if (m_selection.GetCount() == 1)
+        static_cast<CDrawObj*>(m_selection.GetHead())->OnEditProperties();
+    return true;
 }
 
 CPlennaProDoc* CPlennaProView::GetDocument() const { return static_cast<CPlennaProDoc*>(CView::GetDocument()); }

@@ -66,6 +66,8 @@ public:
     void OnMButtonDown(unsigned flags, CPoint point) override;
     void OnMouseMove(unsigned flags, CPoint point) override;
     bool OnMouseWheel(unsigned flags, short delta, CPoint point) override;
+    // The main frame forgets the view when it was its active map view.
+    void OnDestroy() override;
 
     void SetLevel(int level);
     void ClampCenter();
@@ -148,8 +150,14 @@ private:
     void OnUpdateZoomIn(CCmdUI* cmdUI);
     void OnUpdateZoomOut(CCmdUI* cmdUI);
     void OnUpdateScroll(CCmdUI* cmdUI);
+    void OnUpdateMoveToMark(CCmdUI* cmdUI);
     void OnCenterHere();
     void OnMoveToMark();
+    // The properties command; false with nothing selected, which leaves it
+    // to the document's map properties.
+    bool OnEditProperties();
+
+    bool goneReported_ = false;
 };
 
 // One view timer runs at a time: the active view's.

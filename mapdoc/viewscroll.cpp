@@ -299,6 +299,8 @@ void CPlennaProView::OnUpdateZoomOut(CCmdUI* cmdUI) { cmdUI->Enable(IsMapLoaded(
 
 void CPlennaProView::OnUpdateScroll(CCmdUI* cmdUI) { cmdUI->Enable(IsMapLoaded()); }
 
+void CPlennaProView::OnUpdateMoveToMark(CCmdUI* cmdUI) { cmdUI->Enable(IsMapLoaded()); }
+
 bool CPlennaProView::CenterOn(const CPoint& map)
 {
     if (!IsMapLoaded())

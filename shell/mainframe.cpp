@@ -101,9 +101,10 @@ int CMainFrame::OnCreate()
         AfxMessageBox(CP932("DDEｸﾗｲｱﾝﾄの初期化が出来ません!"), MB_ICONEXCLAMATION);
         return -1;
     }
-    // 4. The frame's menus, with the commands' prompts.
+    // 4. The frame's menus, with the commands' prompts, and its keys.
     InstallShellPrompts();
     BuildMenus();
+    BuildAccelerators();
     // 5. The installed faces; the default font of new custom information.
     theFontList.Enumerate();
     if (app)

@@ -122,6 +122,7 @@ private:
     bool CreateToolBars();
     bool CreateInfoPanel();
     void BuildMenus();
+    void BuildAccelerators();
     void ApplyFrameSettings(const FrameSettings& settings);
     void RestoreWindowPlacement();
     void SaveWindowPlacement();

@@ -27,6 +27,7 @@ void CMainFrame::BuildMenus()
           {ID_FILE_SAVE_AS, "名前を付けて保存(&A)..."},
           {0, ""},
           {32854, "ｶｽﾀﾑ情報のｲﾝﾎﾟｰﾄ(&I)..."},
+          {32856, "ｶｽﾀﾑ情報のｴｸｽﾎﾟｰﾄ(&E)..."},
           {0, ""},
           {ID_FILE_PRINT, "印刷(&P)...\tCtrl+P"},
           {ID_FILE_PRINT_PREVIEW, "印刷ﾌﾟﾚﾋﾞｭｰ(&V)"},
@@ -44,7 +45,7 @@ void CMainFrame::BuildMenus()
           {0, ""},
           {ID_OLE_INSERT_NEW, "新しいｵﾌﾞｼﾞｪｸﾄの挿入(&N)..."},
           {0, ""},
-          {32849, "ﾌﾟﾛﾊﾟﾃｨ(&R)...\tAlt+Enter"},
+          {32849, "ﾌﾟﾛﾊﾟﾃｨ(&O)...\tAlt+Enter"},
           {ID_EDIT_GROUPS, "ｸﾞﾙｰﾌﾟの編集(&G)..."}}},
         {"表示(&V)",
          {{ID_VIEW_TOOLBAR, "ﾂｰﾙ ﾊﾞｰ(&T)"},
@@ -59,11 +60,15 @@ void CMainFrame::BuildMenus()
           {32778, "縮小(&O)"}}},
         {"ﾓｰﾄﾞ(&M)", {{32819, "一般(&N)"}, {32823, "図形記入(&G)"}, {32820, "ｶｽﾀﾑ情報(&I)"}}},
         {"地図(&P)",
-         {{32789, "地図の再定義(&R)..."},
+         {{32789, "地図の正規化..."},
           {ID_MAP_CUTOUT, "地図の切り出し(&M)\tCtrl+E"},
           {ID_SPLIT_JPEG, "JPEGｲﾒｰｼﾞの分割変換(&Q)...\tCtrl+Q"}}},
-        {"検索(&S)", {{32852, "ｶｽﾀﾑ情報の検索(&F)..."}, {32853, "検索結果の解除(&C)"}, {0, ""}, {32851, "検索ﾌﾟﾛｸﾞﾗﾑ(&S)"}}},
-        {"GPS(&G)",
+        {"検索(S)",
+         {{32852, "ｶｽﾀﾑ情報を検索(&I)...\tCtrl+I"},
+          {32853, "検索結果をｸﾘｱ(&C)"},
+          {0, ""},
+          {32851, "施設･町名を検索(&P)..."}}},
+        {"ｲﾝﾀﾌｪｰｽ(&I)",
          {{32858, "GPSﾄﾞﾗｲﾊﾞ起動(&W)"},
           {32859, "GPSﾄﾞﾗｲﾊﾞ終了(&X)"},
           {32860, "GPSﾌﾟﾛﾊﾟﾃｨ(&P)..."},
@@ -92,6 +97,50 @@ void CMainFrame::BuildMenus()
                 AddMenuItem(menu, item.id, Utf8ToCp932(item.text));
         }
     }
+}
+
+// The main accelerator table. The keys stay while their commands have no
+// handler yet; the update pass greys them as it greys menu items. Ctrl+E,
+// which the cut-out item names, is bound to nothing.
+void CMainFrame::BuildAccelerators()
+{
+    const struct {
+        QKeyCombination key;
+        unsigned id;
+    } keys[] = {
+        {Qt::Key_PageDown, 32895},
+        {Qt::Key_PageUp, 32896},
+        {Qt::Key_Up, 32791},
+        {Qt::Key_Down, 32792},
+        {Qt::Key_Left, 32793},
+        {Qt::Key_Right, 32794},
+        {Qt::SHIFT | Qt::Key_Left, 32907},
+        {Qt::SHIFT | Qt::Key_Right, 32908},
+        {Qt::SHIFT | Qt::Key_Up, 32909},
+        {Qt::SHIFT | Qt::Key_Down, 32910},
+        {Qt::Key_Home, 32914},
+        {Qt::Key_Escape, 32768},
+        {Qt::Key_Delete, ID_EDIT_CLEAR},
+        {Qt::CTRL | Qt::Key_A, ID_EDIT_SELECT_ALL},
+        {Qt::CTRL | Qt::Key_C, ID_EDIT_COPY},
+        {Qt::CTRL | Qt::Key_Insert, ID_EDIT_COPY},
+        {Qt::CTRL | Qt::Key_X, ID_EDIT_CUT},
+        {Qt::SHIFT | Qt::Key_Delete, ID_EDIT_CUT},
+        {Qt::CTRL | Qt::Key_V, ID_EDIT_PASTE},
+        {Qt::SHIFT | Qt::Key_Insert, ID_EDIT_PASTE},
+        // Enter of the main block and of the keypad.
+        {Qt::ALT | Qt::Key_Return, 32849},
+        {Qt::ALT | Qt::Key_Enter, 32849},
+        {Qt::CTRL | Qt::Key_P, ID_FILE_PRINT},
+        {Qt::CTRL | Qt::Key_Q, ID_SPLIT_JPEG},
+        {Qt::CTRL | Qt::Key_I, 32852},
+        {Qt::CTRL | Qt::Key_F, 32851},
+        {Qt::CTRL | Qt::Key_N, ID_FILE_NEW},
+        {Qt::CTRL | Qt::Key_O, ID_FILE_OPEN},
+        {Qt::CTRL | Qt::Key_S, ID_FILE_SAVE},
+    };
+    for (const auto& k : keys)
+        AddAccelerator(QKeySequence(k.key), k.id);
 }
 
 void CMainFrame::OnInitMenuPopup(QMenu* menu)

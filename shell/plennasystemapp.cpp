@@ -80,6 +80,13 @@ CMapDocHost::NewInfoDefaults CAppDocHost::GetNewInfoDefaults() const
     return {app->m_nCurrentIcon, GetFaceName(app->m_defaultFont), app->m_nTextSize, app->m_crTextColor};
 }
 
+void CAppDocHost::OnMapViewGone(CPlennaProView* view)
+{
+    if (CPlennaSystemApp* app = ThePlennaApp())
+        if (CMainFrame* frame = app->MainFrame())
+            frame->OnMapViewGone(view);
+}
+
 CPlennaSystemApp* ThePlennaApp() { return dynamic_cast<CPlennaSystemApp*>(AfxGetApp()); }
 
 CPlennaSystemApp::CPlennaSystemApp() : CWinApp(kAppName)

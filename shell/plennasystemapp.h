@@ -33,6 +33,7 @@ public:
     void SetSelectionSource(CPlennaProView* view, CObjectList* selection) override;
     // The application's current icon, font, size and colour.
     NewInfoDefaults GetNewInfoDefaults() const override;
+    void OnMapViewGone(CPlennaProView* view) override;
 };
 
 // The application object of PlennaSys: start-up in its fixed order, idle

@@ -5,11 +5,14 @@
 #include <functional>
 
 #include <filesystem>
+#include <vector>
 
+#include "mapdoc/drawobj.h"
 #include "mapdoc/hints.h"
 #include "mapengine/geodesy.h"
 #include "platform/base/clock.h"
 #include "platform/base/numbers.h"
+#include "platform/framework/cmdui.h"
 #include "platform/framework/timer.h"
 #include "platform/text/cp932.h"
 #include "tests/mapdoc/maphost.h"
@@ -423,6 +426,114 @@ TEST_F(SampleMapView, StatusPaneFollowsTheMapUnderAStillPointerWhenTheViewMoves)
     view->OnCommand(ID_SCROLL_LEFT);
     EXPECT_EQ(host.Pane(0), before);
     thePointer = {};
+}
+
+// A host that has a markup marker and hears of views that go.
+class MarkupHost : public CMapDocHost {
+public:
+    bool marked = false;
+    CPoint mark;
+    std::vector<CPlennaProView*> gone;
+    bool GetMarkupMarker(CPoint* point) const override
+    {
+        if (marked)
+            *point = mark;
+        return marked;
+    }
+    void OnMapViewGone(CPlennaProView* view) override { gone.push_back(view); }
+};
+
+// An object that only counts its property edits.
+class CountingObj : public CDrawObj {
+public:
+    int edits = 0;
+    int OnEditProperties() override { return ++edits; }
+};
+
+TEST_F(SampleMapView, KeyCommandsZoomStepTheCentreAndGoToTheMark)
+{
+    // Level 3 is one to one: the large steps are 128 and 96 pixels, the half ones 64 and 48.
+    struct Case {
+        const char* key;
+        unsigned id;
+        int level;  // after the command, from level 3
+        CSize move;
+    } cases[] = {
+        {"Page Down", ID_ZOOM_IN_KEY, 4, {0, 0}},   {"Page Up", ID_ZOOM_OUT_KEY, 2, {0, 0}},
+        {"Up", ID_SCROLL_UP, 3, {0, -96}},          {"Down", ID_SCROLL_DOWN, 3, {0, 96}},
+        {"Left", ID_SCROLL_LEFT, 3, {-128, 0}},     {"Right", ID_SCROLL_RIGHT, 3, {128, 0}},
+        {"Shift+Left", ID_HALF_LEFT, 3, {-64, 0}},  {"Shift+Right", ID_HALF_RIGHT, 3, {64, 0}},
+        {"Shift+Up", ID_HALF_UP, 3, {0, -48}},      {"Shift+Down", ID_HALF_DOWN, 3, {0, 48}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        view->SetLevel(3);
+        CentreOn(137.0, 36.5);
+        const CPoint before = view->m_ptCenter;
+        CTestCmdUI state(c.id);
+        EXPECT_TRUE(state.DoUpdate(view, true));
+        EXPECT_TRUE(state.m_bEnabled);
+        EXPECT_TRUE(view->OnCommand(c.id));
+        EXPECT_EQ(view->m_nLevel, c.level);
+        if (c.level == 3) {
+            EXPECT_EQ(view->m_ptCenter, (CPoint{before.x + c.move.cx, before.y + c.move.cy}));
+        }
+    }
+    // The keys' zoom stops at the outer levels like the menu's.
+    view->SetLevel(8);
+    CTestCmdUI in(ID_ZOOM_IN_KEY);
+    in.DoUpdate(view, true);
+    EXPECT_FALSE(in.m_bEnabled);
+    EXPECT_FALSE(view->OnCommand(ID_ZOOM_IN_KEY));
+    view->SetLevel(0);
+    CTestCmdUI out(ID_ZOOM_OUT_KEY);
+    out.DoUpdate(view, true);
+    EXPECT_FALSE(out.m_bEnabled);
+
+    // Home: the markup marker comes to the centre; without a marker nothing moves.
+    MarkupHost marks;
+    SetMapDocHost(&marks);
+    view->SetLevel(5);
+    CentreOn(139.40, 36.00);
+    const CPoint still = view->m_ptCenter;
+    EXPECT_TRUE(view->OnCommand(ID_MOVE_TO_MARK));
+    EXPECT_EQ(view->m_ptCenter, still);
+    marks.marked = true;
+    marks.mark = MapPoint(141.35, 43.06);
+    EXPECT_TRUE(view->OnCommand(ID_MOVE_TO_MARK));
+    EXPECT_LE(std::abs(view->MapToClient(marks.mark).x - kW / 2), 1);
+    EXPECT_LE(std::abs(view->MapToClient(marks.mark).y - kH / 2), 1);
+    SetMapDocHost(&host.settings);
+}
+
+TEST_F(SampleMapView, PropertiesOfTheSelectionOrWithNothingSelectedOfTheMap)
+{
+    // Always enabled; with nothing selected the view leaves it to the document.
+    CTestCmdUI state(ID_MAP_PROPERTIES);
+    view->OnCmdMsg(ID_MAP_PROPERTIES, CmdCall::UpdateUI, &state);
+    EXPECT_TRUE(state.m_bEnabled);
+    EXPECT_FALSE(view->CCmdTarget::OnCmdMsg(ID_MAP_PROPERTIES, CmdCall::Execute, nullptr));
+    EXPECT_TRUE(doc->CCmdTarget::OnCmdMsg(ID_MAP_PROPERTIES, CmdCall::HasHandler, nullptr));
+    // One selected object edits its own properties; the map's sheet stays shut.
+    CountingObj obj;
+    view->m_selection.AddTail(&obj);
+    EXPECT_TRUE(view->OnCommand(ID_MAP_PROPERTIES));
+    EXPECT_EQ(obj.edits, 1);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    view->m_selection.RemoveAll();
+}
+
+TEST_F(SampleMapView, AViewThatGoesIsReportedOnce)
+{
+    MarkupHost marks;
+    SetMapDocHost(&marks);
+    CPlennaProView* gone = view;
+    doc->OnCloseDocument();
+    RunPostedCalls();
+    EXPECT_EQ(marks.gone, std::vector<CPlennaProView*>{gone});
+    SetMapDocHost(&host.settings);
+    doc = nullptr;
+    view = nullptr;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "tests/support/tempfolder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
 #include <QCoreApplication>
@@ -27,6 +28,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -81,11 +83,15 @@ public:
     std::vector<unsigned> ticks;
     bool boxInPaint = false;
     bool disabled = true;
+    int greyedRuns = 0;
 
     TestView()
     {
         MapCommand(ID_ALL, [this] { g_log.push_back("view:" + Title()); });
-        MapCommand(ID_GREYED, [] { g_log.push_back("greyed ran"); });
+        MapCommand(ID_GREYED, [this] {
+            ++greyedRuns;
+            g_log.push_back("greyed ran");
+        });
         MapUpdate(ID_GREYED, [this](CCmdUI* ui) {
             ui->Enable(!disabled);
             ui->SetCheck(1);
@@ -283,6 +289,39 @@ TEST_F(DocViewTest, UpdateHandlersSetMenuToolBarAcceleratorAndStatusPane)
     EXPECT_TRUE(button->isEnabled());
     main->Accelerators()[0]->trigger();
     EXPECT_EQ(g_log, std::vector<std::string>{"greyed ran"});
+}
+
+TEST_F(DocViewTest, AcceleratorKeysReachTheViewOfTheActiveChild)
+{
+    CDocument* a = app.OpenDocumentFile(pathA);
+    CDocument* b = app.OpenDocumentFile(pathB);
+    ASSERT_TRUE(a && b);
+    main->Widget()->show();
+    QApplication::setActiveWindow(main->Widget());
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), main->Widget());
+    auto press = [this] {
+        app.RunIdle();
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : main->Widget();
+        QTest::keyClick(focus, Qt::Key_G, Qt::ControlModifier);
+    };
+    // Greyed by the active view's update handler: the key does nothing.
+    press();
+    EXPECT_EQ(ViewOf(a)->greyedRuns + ViewOf(b)->greyedRuns, 0);
+    ViewOf(a)->disabled = false;
+    ViewOf(b)->disabled = false;
+    press();
+    EXPECT_EQ(ViewOf(b)->greyedRuns, 1);
+    EXPECT_EQ(ViewOf(a)->greyedRuns, 0);
+    main->MDIActivate(dynamic_cast<CMDIChildWnd*>(ViewOf(a)->GetParentFrame()));
+    QApplication::processEvents();
+    press();
+    EXPECT_EQ(ViewOf(a)->greyedRuns, 1);
+    EXPECT_EQ(ViewOf(b)->greyedRuns, 1);
+    // Focus on the child frame rather than its view: the key still goes to the view.
+    ViewOf(a)->GetParentFrame()->Widget()->setFocus();
+    press();
+    EXPECT_EQ(ViewOf(a)->greyedRuns, 2);
 }
 
 TEST_F(DocViewTest, RecentFilesFollowTheFirstEntryOfTheMenu)
