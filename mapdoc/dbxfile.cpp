@@ -8,8 +8,8 @@
 #include "platform/base/files.h"
 #include "platform/text/cp932.h"
 
-IMPLEMENT_SERIAL(CPastHeader, CObject, 0)
-IMPLEMENT_SERIAL(CPastData, CObject, 0)
+PLENNA_IMPLEMENT_RUNTIMECLASS(CPastHeader, CObject, 0, nullptr)
+PLENNA_IMPLEMENT_RUNTIMECLASS(CPastData, CObject, 0, nullptr)
 
 namespace {
 

@@ -11,12 +11,14 @@ class CIconObj;
 // The old custom-information file (".dbx"), only read: a 128-byte header,
 // then 512-byte records, each followed by its extra blocks of the header's
 // record unit. Integers little-endian; every count and length is checked
-// against the bytes left, damage raises CArchiveException.
+// against the bytes left, damage raises CArchiveException. The two record
+// classes carry schema 0 but are not in the class registry: no archive can
+// create them by name.
 
 // The header: magic ("IP", 2, 0; not tested), record unit, record count,
 // reserved values.
 class CPastHeader : public CObject {
-    DECLARE_SERIAL(CPastHeader)
+    DECLARE_DYNAMIC(CPastHeader)
 
 public:
     void Serialize(CArchive& ar) override;  // loading only
@@ -30,7 +32,7 @@ public:
 
 // One record: the fields the conversion takes (texts CP932, as far as their NUL).
 class CPastData : public CObject {
-    DECLARE_SERIAL(CPastData)
+    DECLARE_DYNAMIC(CPastData)
 
 public:
     static constexpr size_t kRecordSize = 512;

@@ -132,3 +132,14 @@ TEST_F(CustomInfoTest, DamagedPastFileKeepsNothing)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PastFileClasses, NoArchiveCreatesThemByName)
+{
+    EXPECT_EQ(CRuntimeClass::FromName("CPastData"), nullptr);
+    EXPECT_EQ(CRuntimeClass::FromName("CPastHeader"), nullptr);
+    EXPECT_EQ(RUNTIME_CLASS(CPastData)->m_wSchema, 0);
+}
+
+}  // namespace
