@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "mapdoc/customexport.h"
+#include "mapdoc/customimport.h"
 #include "mapdoc/drawobj.h"
 #include "mapdoc/hints.h"
 #include "mapdoc/mapdochost.h"
@@ -12,6 +14,7 @@
 #include "mapengine/geodesy.h"
 #include "platform/base/numbers.h"
 #include "platform/framework/cmdui.h"
+#include "platform/framework/filedialog.h"
 #include "platform/framework/winapp.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/uiservices.h"
@@ -44,6 +47,8 @@ CPlennaProView::CPlennaProView()
     MapCommand(ID_HALF_DOWN, [this] { MoveCenter(0, ScrollStep(96) / 2); });
     MapCommand(ID_CENTER_HERE, &CPlennaProView::OnCenterHere);
     MapCommand(ID_MOVE_TO_MARK, &CPlennaProView::OnMoveToMark);
+    MapCommand(ID_EXPORT_CUSTOM_INFO, &CPlennaProView::OnExportCustomInfo);
+    MapUpdate(ID_EXPORT_CUSTOM_INFO, [this](CCmdUI* ui) { ui->Enable(!m_selection.IsEmpty()); });
     MapCommandEx(ID_MAP_PROPERTIES, [this](unsigned) { return OnEditProperties(); });
     MapUpdate(ID_ZOOM_IN, &CPlennaProView::OnUpdateZoomIn);
     MapUpdate(ID_ZOOM_IN_KEY, &CPlennaProView::OnUpdateZoomIn);
@@ -399,3 +404,23 @@ std::string CPlennaProView::ActivationLevelText()
 }
 
 void CPlennaProView::UpdateLevelText() { TheMapDocHost().SetStatusPaneText(1, LevelText()); }
+
+void CPlennaProView::OnExportCustomInfo()
+{
+    if (m_selection.IsEmpty())
+        return;
+    const auto* first = static_cast<const CDrawObj*>(m_selection.GetHead());
+    const bool firstIsIcon = first && first->GetKind() == kDrawIcon;
+    const std::string& filter = firstIsIcon
+                                    ? CP932("ｶｽﾀﾑ情報ﾌｧｲﾙ (*.cdb) | *.cdb|ﾃｷｽﾄ形式ﾌｧｲﾙ (*.csv, *.txt) | *.csv; *.txt||")
+                                    : CP932("ｶｽﾀﾑ情報ﾌｧｲﾙ (*.cdb) | *.cdb||");
+    // A save dialog, so that a new file can be named and an old one is asked about.
+    CFileDialog dlg(false, "cdb", "名称未設定", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_LONGNAMES,
+                    filter, this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    const std::string path = dlg.GetPathName();
+    const ExportKind kind = ExportKindOf(path, firstIsIcon);
+    if (kind != ExportKind::None && !ExportCustomInfo(path, kind, m_selection))
+        AfxMessageBox(ExportFailureText(path), MB_ICONSTOP);
+}

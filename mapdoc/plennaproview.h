@@ -27,6 +27,7 @@ constexpr unsigned ID_HALF_UP = 32909;
 constexpr unsigned ID_HALF_DOWN = 32910;
 constexpr unsigned ID_CENTER_HERE = 32911;
 constexpr unsigned ID_MOVE_TO_MARK = 32914;
+constexpr unsigned ID_EXPORT_CUSTOM_INFO = 32856;
 
 // Edge zones of HitTestScrollZone.
 constexpr int kZoneUp = 1;
@@ -81,6 +82,8 @@ public:
     CPoint MapToClient(const CPoint& map) const;
     CRect MapToClientRect(const CRect& map) const;
     int HitTestScrollZone(const CPoint& client) const;
+    // Writes the selection to an exchange or text file the user names.
+    void OnExportCustomInfo();
     bool IsSelected(const CObject* object) const { return m_selection.Find(object) != nullptr; }
     // Invalidates an object's area (enlarged for its handles when selected);
     // immediate repaints it at once.

@@ -71,6 +71,7 @@ CMainFrame::CMainFrame()
     MapCommand(ID_CUSTOMINFO_COLOR, &CMainFrame::OnCustomInfoColor);
     MapCommand(ID_CUSTOMINFO_ICON, &CMainFrame::OnCustomInfoIcon);
     MapCommand(ID_CUSTOMINFO_ADD_ICON_FILE, &CMainFrame::OnAddIconFile);
+    MapCommand(ID_IMPORT_CUSTOM_INFO, &CMainFrame::OnImportCustomInfo);
     MapCommand(ID_CUSTOMINFO_GROUP, &CMainFrame::OnCustomInfoGroupMenu);
     MapCommand(ID_CUSTOMINFO_FONT, &CMainFrame::OnCustomInfoFontMenu);
     MapCommand(ID_CUSTOMINFO_SIZE, &CMainFrame::OnCustomInfoSizeMenu);

@@ -24,6 +24,7 @@ constexpr unsigned ID_VIEW_INFOPANEL = 32864;
 constexpr unsigned ID_VIEW_LINKFRAME = 32902;
 constexpr unsigned ID_SPLIT_JPEG = 32899;
 constexpr unsigned ID_MAP_CUTOUT = 32913;
+constexpr unsigned ID_IMPORT_CUSTOM_INFO = 32854;
 constexpr unsigned ID_INDICATOR_LEVEL = 59143;
 constexpr unsigned IDW_INFOPANEL = 155;
 constexpr unsigned IDC_INFO_TAB = 1295;
@@ -65,6 +66,8 @@ public:
     void OnCustomInfoIcon();
     // Adds an ".ico" file to the icon library.
     void OnAddIconFile();
+    // Merges custom information from an exchange, text or old file.
+    void OnImportCustomInfo();
     // The group, font and size popups at their buttons of the custom-information bar.
     void OnCustomInfoGroupMenu();
     void OnCustomInfoFontMenu();
