@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "mapdoc/iconobj.h"
+#include "mapdoc/iconpropsheet.h"
 #include "mapdoc/iconopen.h"
 #include "mapdoc/tables/group.h"
 #include "mapdoc/tables/iconlib.h"
@@ -41,6 +42,7 @@ CIconProperty1::CIconProperty1() : CPropertyPage(CP932("一般"))
 void CIconProperty1::CreateControls()
 {
     QWidget* w = Widget();
+    w->setMinimumSize(kIconPageWidth, kIconPageHeight);
     auto* layout = new QVBoxLayout(w);
     auto edit = [] {
         auto* e = new QLineEdit;

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "mapdoc/iconobj.h"
+#include "mapdoc/iconpropsheet.h"
 #include "mapdoc/tables/group.h"
 #include "mapengine/pathhistory.h"
 #include "mapengine/rasterimage.h"
@@ -54,6 +55,7 @@ CIconProperty2::CIconProperty2() : CPropertyPage(CP932("ｲﾒｰｼﾞと注釈
 void CIconProperty2::CreateControls()
 {
     QWidget* w = Widget();
+    w->setMinimumSize(kIconPageWidth, kIconPageHeight);
     auto* layout = new QVBoxLayout(w);
     auto* row = new QHBoxLayout;
     auto* picture = new QLabel;

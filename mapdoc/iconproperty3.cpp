@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "mapdoc/iconobj.h"
+#include "mapdoc/iconpropsheet.h"
 #include "mapengine/dialogs/colorpopup.h"
 #include "mapengine/dialogs/fontlist.h"
 #include "mapengine/dialogs/swatches.h"
@@ -47,6 +48,7 @@ CIconProperty3::CIconProperty3() : CPropertyPage(CP932("表示"))
 void CIconProperty3::CreateControls()
 {
     QWidget* w = Widget();
+    w->setMinimumSize(kIconPageWidth, kIconPageHeight);
     auto* layout = new QVBoxLayout(w);
     auto* grid = new QGridLayout;
     auto* face = new QComboBox;
@@ -125,8 +127,13 @@ bool CIconProperty3::OnInitDialog()
                 faces << Cp932ToQString(name);
     faces.sort(Qt::CaseInsensitive);
     face->addItems(faces);
-    const int faceItem = FindPrefix(face, Cp932ToQString(m_pIcon->m_fontFace));
-    face->setCurrentIndex(faceItem >= 0 ? faceItem : (face->count() > 0 ? 0 : -1));
+    // A face that is not installed stays in the field, so that OK keeps it
+    // rather than taking the first face of the list.
+    const QString stored = Cp932ToQString(m_pIcon->m_fontFace);
+    const int faceItem = stored.isEmpty() ? -1 : FindPrefix(face, stored);
+    face->setCurrentIndex(faceItem);
+    if (faceItem < 0)
+        face->setEditText(stored);
 
     auto* size = Control<QComboBox>(IDC_SIZE);
     size->clear();

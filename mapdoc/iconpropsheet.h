@@ -9,6 +9,10 @@
 #include "mapdoc/iconproperty3.h"
 #include "platform/framework/propertysheet.h"
 
+// The least size of every page (pixels): the sheet keeps its size when a
+// page is created on its first showing.
+constexpr int kIconPageWidth = 420, kIconPageHeight = 320;
+
 // The sheet of custom information: "一般", "ｲﾒｰｼﾞと注釈" and "表示" on a
 // working copy of an icon that the caller fills before DoModal and reads
 // back after IDOK when IsModified. With several icons (m_bMultiple) the

@@ -522,6 +522,15 @@ TEST_F(IconSheetTest, TheDisplayPageOffersFacesSizesAndKeepsOneOfIconAndTitle)
     EXPECT_EQ(icon->m_showIcon, 1);
     EXPECT_EQ(icon->m_showTitle, 0);
     EXPECT_EQ(icon->m_titleSide, 9) << "no radio chosen keeps the side";
+
+    // A face that is not installed is kept, not replaced by the list's first.
+    icon->m_fontFace = "Gone Face";
+    Edit(icon, [](CIconPropSheet& s) {
+        s.SetActivePage(2);
+        EXPECT_EQ(s.m_page3.Control<QComboBox>(CIconProperty3::IDC_FACE)->currentText(), "Gone Face");
+        s.PressButton(PSBTN_OK);
+    });
+    EXPECT_EQ(icon->m_fontFace, "Gone Face");
 }
 
 TEST_F(IconSheetTest, TheSheetStandsInTheCornerOfTheChildArea)
