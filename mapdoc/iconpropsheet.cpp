@@ -28,23 +28,39 @@ public:
     CornerPlacer(CIconPropSheet* sheet, QWidget* widget) : QObject(widget), sheet_(sheet), alive_(sheet->Track()) {}
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && !placed_ && alive_.Alive()) {
+        if (!alive_.Alive())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        const bool framed = w->frameGeometry() != w->geometry();
+        if (event->type() == QEvent::Show && !placed_) {
             placed_ = true;
-            if (auto* frame = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd())) {
-                CRect area;
-                frame->GetMdiClientRect(&area);
-                sheet_->PlaceAtCorner(area);
-            }
+            framed_ = framed;
+            Place();
+        } else if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && placed_ && !framed_ &&
+                   framed) {
+            // Once more when the window manager has put its frame around it.
+            framed_ = true;
+            Place();
         }
         return false;
     }
 
 private:
+    void Place()
+    {
+        if (auto* frame = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd())) {
+            CRect area;
+            frame->GetMdiClientRect(&area);
+            sheet_->PlaceAtCorner(area);
+        }
+    }
+
     CIconPropSheet* sheet_;
     Lifeline::Watch alive_;
     bool placed_ = false;
+    bool framed_ = false;
 };
 
 }  // namespace
