@@ -44,17 +44,12 @@ void CIconProperty1::CreateControls()
     QWidget* w = Widget();
     w->setMinimumSize(kIconPageWidth, kIconPageHeight);
     auto* layout = new QVBoxLayout(w);
-    auto edit = [] {
-        auto* e = new QLineEdit;
-        e->setAcceptDrops(false);  // a dropped file goes to the sheet
-        return e;
-    };
 
     auto* top = new QHBoxLayout;
     auto* picture = new QLabel;
     picture->setFixedSize(kPictureSize + 4, kPictureSize + 4);
     picture->setAlignment(Qt::AlignCenter);
-    auto* number = edit();
+    auto* number = new QLineEdit;
     number->setVisible(false);
     auto* spin = new QSpinBox;
     spin->setWrapping(true);
@@ -66,10 +61,10 @@ void CIconProperty1::CreateControls()
     layout->addLayout(top);
 
     auto* grid = new QGridLayout;
-    auto* title = edit();
+    auto* title = new QLineEdit;
     auto* group = new QComboBox;
     group->setMaxVisibleItems(12);
-    auto* text = edit();
+    auto* text = new QLineEdit;
     title->setMinimumWidth(260);
     grid->addWidget(new QLabel(Cp932ToQString(CP932("ﾀｲﾄﾙ:"))), 0, 0);
     grid->addWidget(title, 0, 1, 1, 3);
@@ -77,7 +72,7 @@ void CIconProperty1::CreateControls()
     grid->addWidget(group, 1, 1, 1, 3);
     grid->addWidget(new QLabel(Cp932ToQString(CP932("ﾃｷｽﾄ:"))), 2, 0);
     grid->addWidget(text, 2, 1, 1, 3);
-    auto* file = edit();
+    auto* file = new QLineEdit;
     auto* clear = new QPushButton(Cp932ToQString(CP932("消")));
     auto* browse = new QPushButton(Cp932ToQString(CP932("参")));
     for (QPushButton* b : {clear, browse})
@@ -110,6 +105,7 @@ void CIconProperty1::CreateControls()
     AddControl(IDC_BROWSE_FILE, browse);
     AddControl(IDC_RUN, run);
     AddControl(IDC_OPEN_DIRECT, direct);
+    PassDropsToSheet(w);
 }
 
 void CIconProperty1::DoDataExchange(CDataExchange* pDX)

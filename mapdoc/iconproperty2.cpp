@@ -73,7 +73,6 @@ void CIconProperty2::CreateControls()
     row->addLayout(buttons);
     layout->addLayout(row);
     auto* note = new QPlainTextEdit;
-    note->setAcceptDrops(false);  // a dropped file goes to the sheet
     note->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     note->setMinimumHeight(90);
     layout->addWidget(note, 1);
@@ -81,6 +80,7 @@ void CIconProperty2::CreateControls()
     AddControl(IDC_CHOOSE, choose);
     AddControl(IDC_DELETE, remove);
     AddControl(IDC_NOTE, note);
+    PassDropsToSheet(w);
 }
 
 void CIconProperty2::DoDataExchange(CDataExchange* pDX) { DDX_Text(pDX, IDC_NOTE, m_strNote); }

@@ -96,6 +96,7 @@ void CIconProperty3::CreateControls()
     AddControl(IDC_COLOR, color);
     AddControl(IDC_SHOW_ICON, showIcon);
     AddControl(IDC_SHOW_TITLE, showTitle);
+    PassDropsToSheet(w);
 }
 
 void CIconProperty3::DoDataExchange(CDataExchange* pDX)

@@ -65,6 +65,12 @@ private:
 
 }  // namespace
 
+void PassDropsToSheet(QWidget* page)
+{
+    for (QWidget* control : page->findChildren<QWidget*>())
+        control->setAcceptDrops(false);
+}
+
 CIconPropSheet::CIconPropSheet(std::string_view caption, CWnd* parent, unsigned selectPage, bool readOnly)
     : CPropertySheet(caption, parent, selectPage), m_bReadOnly(readOnly)
 {

@@ -13,6 +13,11 @@
 // page is created on its first showing.
 constexpr int kIconPageWidth = 420, kIconPageHeight = 320;
 
+class QWidget;
+// The page's controls take no drops themselves (edits would take a file's
+// name as text): a file dropped anywhere on the sheet reaches the sheet.
+void PassDropsToSheet(QWidget* page);
+
 // The sheet of custom information: "一般", "ｲﾒｰｼﾞと注釈" and "表示" on a
 // working copy of an icon that the caller fills before DoModal and reads
 // back after IDOK when IsModified. With several icons (m_bMultiple) the

@@ -163,6 +163,12 @@ TEST_F(IconSheetTest, OkWithAChangeWritesBackExactlyTheChangedValues)
         Type(s.m_page2, CIconProperty2::IDC_NOTE, "first\r\nsecond");
         s.SetActivePage(2);
         PressButton(s.m_page3, CIconProperty3::IDC_SIDE_RIGHT + int{kTitleBottom});
+        // A file dropped on any control reaches the sheet.
+        for (CPropertyPage* page : {static_cast<CPropertyPage*>(&s.m_page1), static_cast<CPropertyPage*>(&s.m_page2),
+                                    static_cast<CPropertyPage*>(&s.m_page3)})
+            for (const QWidget* control : page->Widget()->findChildren<QWidget*>())
+                EXPECT_FALSE(control->acceptDrops()) << control->metaObject()->className();
+        EXPECT_TRUE(s.Widget()->acceptDrops());
         s.PressButton(PSBTN_OK);
     });
     EXPECT_EQ(result, 1);
