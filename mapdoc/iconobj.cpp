@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "mapdoc/hints.h"
+#include "mapdoc/iconedit.h"
 #include "mapdoc/iconopen.h"
 #include "mapdoc/mapdochost.h"
 #include "mapdoc/mapobjects.h"
@@ -340,8 +341,7 @@ void CIconObj::OnOpen(CPlennaProView* view)
     Remove();
 }
 
-// The property sheet of custom information is not built yet.
-int CIconObj::OnEditProperties() { return 1; }
+int CIconObj::OnEditProperties() { return EditIconProperties(*this, nullptr); }
 
 CDrawObj* CIconObj::Clone(CPlennaProDoc* document) const
 {

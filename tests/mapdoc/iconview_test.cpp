@@ -403,6 +403,18 @@ TEST_F(IconInView, MovingNeedsTheMoveFlagAndCarriesTheAnchor)
     SetMapDocHost(&host.settings);
 }
 
+// An icon whose property sheet is cancelled.
+class CancelledIcon : public CIconObj {
+public:
+    using CIconObj::CIconObj;
+    int OnEditProperties() override
+    {
+        ++sheets;
+        return 2;
+    }
+    static inline int sheets = 0;
+};
+
 TEST_F(IconInView, ARelatedFileGoesToTheDesktopAsOneArgumentAndProgramsAreRefused)
 {
     namespace fs = std::filesystem;
@@ -458,23 +470,13 @@ TEST_F(IconInView, ARelatedFileGoesToTheDesktopAsOneArgumentAndProgramsAreRefuse
     }
     // Without flag 0x01 nothing is opened (the property sheet instead).
     host.ui.desktopOpens.clear();
-    auto icon = Icon();
-    icon->m_relatedFile = Utf8ToCp932(doc);
-    icon->OnOpen(view);
+    CancelledIcon::sheets = 0;
+    CancelledIcon icon(CRect{anchor.x, anchor.y, anchor.x, anchor.y});
+    icon.m_relatedFile = Utf8ToCp932(doc);
+    icon.OnOpen(view);
     EXPECT_TRUE(host.ui.desktopOpens.empty());
+    EXPECT_EQ(CancelledIcon::sheets, 1);
 }
-
-// An icon whose property sheet is cancelled.
-class CancelledIcon : public CIconObj {
-public:
-    using CIconObj::CIconObj;
-    int OnEditProperties() override
-    {
-        ++sheets;
-        return 2;
-    }
-    static inline int sheets = 0;
-};
 
 TEST_F(IconInView, OnlyTheIconToolsNewIconIsDroppedWhenItsSheetIsCancelledAtOnce)
 {
