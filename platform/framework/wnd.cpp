@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QUrl>
 #include <QVariant>
@@ -363,7 +364,17 @@ void CWnd::SetCapture()
     if (g_capture && g_capture != this)
         ReleaseCapture();
     g_capture = this;
-    widget_->grabMouse();
+    if (widget_->isVisible()) {
+        widget_->grabMouse();
+        return;
+    }
+    // A window system cannot grab for a window not shown yet (a popup takes
+    // the capture in its OnInitDialog): grab once it is.
+    QPointer<QWidget> widget = widget_;
+    PostCall([this, widget] {
+        if (widget && g_capture == this && widget->isVisible())
+            widget->grabMouse();
+    });
 }
 
 void CWnd::ReleaseCapture()
