@@ -159,7 +159,22 @@ int32_t ParseDottedCoord(std::string_view text)
         fields[f] = text.substr(pos, end - pos);
         pos = end + 1;
     }
-    const std::string seconds = std::string(fields[2]) + "." + std::string(fields[3]);
+    // A negative coordinate is written with every part negative
+    // ("-3.-25.-45.-67", "0.0.0.-67"): seconds and fraction share one sign.
+    bool negative = false;
+    auto unsigned_part = [&negative](std::string_view t) {
+        size_t i = 0;
+        while (i < t.size() && (t[i] == ' ' || (t[i] >= '\t' && t[i] <= '\r')))
+            ++i;
+        if (i < t.size() && t[i] == '-') {
+            negative = true;
+            ++i;
+        }
+        return std::string(t.substr(i));
+    };
+    const std::string whole = unsigned_part(fields[2]);
+    const std::string fraction = unsigned_part(fields[3]);
+    const std::string seconds = (negative ? "-" : "") + whole + "." + fraction;
     const int64_t value = (int64_t{CAtoi(fields[0])} * 60 + CAtoi(fields[1])) * 6000 + HundredthsOf(seconds);
     return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
                                                      std::numeric_limits<int32_t>::max()));

@@ -135,6 +135,11 @@ TEST(ParseDottedCoord, ReadsDegreesMinutesSecondsAndFraction)
         {"0.0.4.35", 435},
         {"-35.40.12.5", (-35 * 60 + 40) * 6000 + 1250},  // each part keeps its sign
         {"35.40.-12.5", (35 * 60 + 40) * 6000 - 1250},
+        // As the text files write a negative coordinate: every part negative.
+        {"-3.-25.-45.-67", -1234567},
+        {"0.0.0.-67", -67},
+        {"0.-1.0.-05", -6005},
+        {"-139.-0.-0.-01", -139 * 60 * 6000 - 1},
         {"35.40.12", 12841200},
         {"35.40..5", 12840050},
         {"", 0},
