@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include "mapdoc/drawpoly.h"
 #include "mapdoc/drawrect.h"
 #include "mapdoc/iconobj.h"
 #include "mapdoc/mapobjects.h"
@@ -59,11 +60,14 @@ const std::string kLinePos = Position(kCx - 60000, kCy - 40000, kCx + 60000, kCy
 const std::string kRectObject =
     Le(0xFFFF, 2) + Le(0, 2) + Le(9, 2) + "CDrawRect" + Base(kRectPos, 0x03) + Le(0, 2) + Le(16, 4) + Le(16, 4);
 
-// The object-list form: four objects; the ellipse and the line name their
+std::string Point(int x, int y) { return Le(x, 4) + Le(y, 4); }
+
+// The object-list form: six objects; the ellipse and the line name their
 // class by reference (class 1; objects 3 and 4), the icon brings its own
-// (class 5, object 6).
+// (class 5, object 6), so does the polygon (class 7, object 8); the route
+// names the class of the polygon (object 9).
 const std::string kGlobal =
-    Le(4, 2) + kRectObject +
+    Le(6, 2) + kRectObject +
     // An ellipse of the group "far", named "e".
     Le(0x8001, 2) + Base(kEllipsePos, 0x83) + Le(1, 4) + Str("e") + Le(2, 2) + Le(16, 4) + Le(16, 4) +
     // A line.
@@ -72,7 +76,15 @@ const std::string kGlobal =
     Le(0xFFFF, 2) + Le(0, 2) + Le(8, 2) + "CIconObj" + Base(Position(kCx, kCy + 100, kCx + 100, kCy), 0x81) +
     Le(kCx, 4) + Le(kCy, 4) + Le(0, 4) + Le(0, 4) + Le(0, 4) + Le(1, 4) + Le(1, 2) + Le(1, 2) + Le(0, 2) +
     Le(0, 2) + Le(0, 4) + Le(15, 4) + Str(CP932("ＭＳ ゴシック")) + Le(120, 4) + Str("title") + Le(5, 2) + Le(1, 2) +
-    Str("") + Le(1, 2) + Str("") + Le(2, 2) + Str("") + Le(3, 2) + Str("");
+    Str("") + Le(1, 2) + Str("") + Le(2, 2) + Str("") + Le(3, 2) + Str("") +
+    // A triangle without group and name: kind 0, 3 points, room for 10.
+    Le(0xFFFF, 2) + Le(0, 2) + Le(9, 2) + "CDrawPoly" +
+    Base(Position(kCx - 50000, kCy + 5000, kCx - 30000, kCy - 10000), 0x03) + Le(0, 2) + Le(3, 2) + Le(10, 2) +
+    Point(kCx - 50000, kCy - 10000) + Point(kCx - 30000, kCy - 10000) + Point(kCx - 40000, kCy + 5000) +
+    // A route of the group "far" named "r": kind 2, 2 points, then 0 and 45 km/h.
+    Le(0x8007, 2) + Base(Position(kCx + 30000, kCy + 5000, kCx + 50000, kCy - 10000), 0x85) + Le(1, 4) + Str("r") +
+    Le(2, 2) + Le(2, 2) + Le(2, 2) + Point(kCx + 30000, kCy - 10000) + Point(kCx + 50000, kCy + 5000) + Le(0, 4) +
+    Le(450, 4);
 
 class ProgramObjectsTest : public ProgramFolderTest {
 protected:
@@ -106,6 +118,7 @@ std::vector<std::string> ObjectCalls(const CRecordingDC& dc)
     std::vector<std::string> calls;
     for (const DrawRecord& r : dc.Records())
         if (r.call == "Rectangle" || r.call == "Ellipse" || r.call == "LineTo" || r.call == "DrawIconEx" ||
+            r.call == "Polygon" || r.call == "Polyline" ||
             (r.call == "TextOut" && r.text == "title"))
             calls.push_back(r.call);
     return calls;
@@ -120,7 +133,7 @@ TEST_F(ProgramObjectsTest, HandBuiltObjectsLoadDrawByLevelAndAreWrittenBackByteF
         CPlennaSystemApp app;
         app.SetCommandLine({map});
         ASSERT_TRUE(app.InitInstance());
-        ASSERT_EQ(theCustomInfoList.GetCount(), 4);
+        ASSERT_EQ(theCustomInfoList.GetCount(), 6);
         auto at = [](int i) { return static_cast<CDrawObj*>(theCustomInfoList.GetAt(theCustomInfoList.FindIndex(i))); };
         EXPECT_EQ(dynamic_cast<CDrawRect*>(at(0))->m_shape, kShapeRectangle);
         EXPECT_EQ(dynamic_cast<CDrawRect*>(at(1))->m_shape, kShapeEllipse);
@@ -130,6 +143,13 @@ TEST_F(ProgramObjectsTest, HandBuiltObjectsLoadDrawByLevelAndAreWrittenBackByteF
         ASSERT_NE(icon, nullptr);
         EXPECT_EQ(icon->m_centre, (CPoint{kCx, kCy}));
         EXPECT_FALSE(icon->m_hIcon.IsNull()) << "resolved in the library loaded before";
+        auto* triangle = dynamic_cast<CDrawPoly*>(at(4));
+        ASSERT_NE(triangle, nullptr);
+        EXPECT_EQ(triangle->m_count, 3);
+        auto* route = dynamic_cast<CDrawPoly*>(at(5));
+        ASSERT_NE(route, nullptr);
+        EXPECT_EQ(route->m_polyKind, kPolyRoute);
+        EXPECT_EQ(route->m_speedX10, 450);
         EXPECT_FALSE(theCustomInfoModified);
 
         auto* doc = dynamic_cast<CPlennaProDoc*>(app.Documents().at(0));
@@ -142,8 +162,9 @@ TEST_F(ProgramObjectsTest, HandBuiltObjectsLoadDrawByLevelAndAreWrittenBackByteF
             int level;
             std::vector<std::string> calls;
         } levels[] = {
-            {2, {"Rectangle", "LineTo"}},  // the group "far" (level 5) waits for level 4
-            {4, {"Rectangle", "Ellipse", "LineTo", "DrawIconEx", "TextOut"}},
+            {2, {"Rectangle", "LineTo", "Polygon"}},  // the group "far" (level 5) waits for level 4
+            // The route: its line, the circle at its start, the dot at its end.
+            {4, {"Rectangle", "Ellipse", "LineTo", "DrawIconEx", "TextOut", "Polygon", "Polyline", "Ellipse", "Ellipse"}},
         };
         for (const auto& l : levels) {
             view->SetLevel(l.level);
@@ -186,7 +207,7 @@ TEST_F(ProgramObjectsTest, HandBuiltObjectsLoadDrawByLevelAndAreWrittenBackByteF
         CPlennaSystemApp app;
         app.SetCommandLine({});
         ASSERT_TRUE(app.InitInstance());
-        ASSERT_EQ(theCustomInfoList.GetCount(), 4);
+        ASSERT_EQ(theCustomInfoList.GetCount(), 6);
         theCustomInfoModified = true;
         Close(app);
     }
@@ -234,7 +255,7 @@ TEST_F(ProgramObjectsTest, TheOlderSetIsReadOnlyWhenThereIsNoGlobalFile)
         CPlennaSystemApp app;
         app.SetCommandLine({});
         ASSERT_TRUE(app.InitInstance());
-        EXPECT_EQ(theCustomInfoList.GetCount(), 4);
+        EXPECT_EQ(theCustomInfoList.GetCount(), 6);
         EXPECT_TRUE(ui.messages.empty());
         theCustomInfoModified = true;
         Close(app);
