@@ -1,18 +1,18 @@
 #include "mapdoc/drawrect.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 
+#include "mapdoc/figurestyle.h"
 #include "mapdoc/plennaprodoc.h"
 #include "mapdoc/plennaproview.h"
 #include "mapdoc/rectops.h"
 #include "mapdoc/tables/group.h"
-#include "mapengine/dialogs/fillpatterns.h"
 #include "platform/draw/bitmap.h"
 #include "platform/draw/brush.h"
 #include "platform/draw/dc.h"
 #include "platform/draw/pen.h"
+#include "platform/draw/region.h"
 #include "platform/text/cp932.h"
 
 IMPLEMENT_SERIAL(CDrawRect, CDrawObj, 0)
@@ -21,95 +21,6 @@ namespace {
 
 constexpr int kScaleLimit = 16384;
 constexpr int kLineSlack = 5;
-
-// Closed integer box: the cells a rectangle covers.
-struct Box {
-    int64_t x0, y0, x1, y1;
-};
-
-// Whether the box meets the ellipse inscribed in [0, w] x [0, h].
-bool BoxMeetsEllipse(const Box& b, int64_t cx2, int64_t cy2, int64_t w, int64_t h)
-{
-    // Doubled coordinates keep the centre integral; the nearest point of the
-    // box to the centre is the clamped centre on each axis.
-    const int64_t x = std::clamp(cx2, 2 * b.x0, 2 * b.x1) - cx2;
-    const int64_t y = std::clamp(cy2, 2 * b.y0, 2 * b.y1) - cy2;
-    if (w <= 0 || h <= 0)
-        return false;
-    const __int128 lhs = static_cast<__int128>(x) * x * h * h + static_cast<__int128>(y) * y * w * w;
-    return lhs <= static_cast<__int128>(w) * w * h * h;
-}
-
-bool BoxesMeet(const Box& a, const Box& b)
-{
-    return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
-}
-
-struct Point64 {
-    int64_t x, y;
-};
-using Quad = std::array<Point64, 4>;
-
-// Separating axes of a box and a convex quadrilateral.
-bool BoxMeetsQuad(const Box& b, const Quad& q)
-{
-    int64_t minX = q[0].x, maxX = q[0].x, minY = q[0].y, maxY = q[0].y;
-    for (const Point64& p : q) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    if (!BoxesMeet(b, Box{minX, minY, maxX, maxY}))
-        return false;
-    const std::array<std::array<int64_t, 2>, 4> corners{{{b.x0, b.y0}, {b.x1, b.y0}, {b.x1, b.y1}, {b.x0, b.y1}}};
-    for (int i = 0; i < 4; ++i) {
-        const Point64& a = q[i];
-        const Point64& c = q[(i + 1) % 4];
-        const int64_t nx = -(c.y - a.y);
-        const int64_t ny = c.x - a.x;
-        auto project = [nx, ny](int64_t x, int64_t y) { return static_cast<__int128>(nx) * x + static_cast<__int128>(ny) * y; };
-        __int128 qMin = project(q[0].x, q[0].y), qMax = qMin;
-        for (const Point64& p : q) {
-            qMin = std::min(qMin, project(p.x, p.y));
-            qMax = std::max(qMax, project(p.x, p.y));
-        }
-        __int128 bMin = project(corners[0][0], corners[0][1]), bMax = bMin;
-        for (const auto& k : corners) {
-            bMin = std::min(bMin, project(k[0], k[1]));
-            bMax = std::max(bMax, project(k[0], k[1]));
-        }
-        if (bMax < qMin || qMax < bMin)
-            return false;
-    }
-    return true;
-}
-
-// The application's twelve pattern bitmaps, loaded once.
-const CBitmap* PatternBitmap(int pattern)
-{
-    static std::array<CBitmap, kPatternCount> bitmaps;
-    static const bool loaded = [] {
-        for (int i = 0; i < kPatternCount; ++i)
-            LoadPatternBitmap(kFirstPatternResource + i, &bitmaps[i]);
-        return true;
-    }();
-    (void)loaded;
-    return &bitmaps[pattern >= 0 && pattern < kPatternCount ? pattern : kPatternCount - 1];
-}
-
-int PenStyle(int style)
-{
-    switch (style) {
-    case PS_SOLID:
-    case PS_DASH:
-    case PS_DOT:
-    case PS_DASHDOT:
-    case PS_DASHDOTDOT:
-    case PS_INSIDEFRAME: return style;
-    default: return PS_SOLID;
-    }
-}
 
 }  // namespace
 
@@ -220,6 +131,9 @@ bool CDrawRect::Intersects(const CRect& rect) const
     // In 64 bits throughout: positions read from files may be anywhere.
     const CRect tn = NormalizedRect(rect);
     const CRect pn = NormalizedRect(m_position);
+    struct Box {
+        int64_t x0, y0, x1, y1;
+    };
     const Box t{tn.left, tn.top, tn.right, tn.bottom};  // half-open here
     Box p{pn.left, pn.top, pn.right, pn.bottom};
     if (p.x0 == p.x1) {
@@ -250,31 +164,26 @@ bool CDrawRect::Intersects(const CRect& rect) const
         ++tx1;
     if (ty1 == ty0)
         ++ty1;
-    const Box box{tx0, ty0, tx1 - 1, ty1 - 1};
 
-    if (m_shape == kShapeEllipse)
-        return BoxMeetsEllipse(box, w, h, w, h);
-    if (m_shape == kShapeRoundRect) {
-        const int64_t rx = std::min<int64_t>(std::abs(static_cast<int64_t>(m_roundness.x)), w) / 2;
-        const int64_t ry = std::min<int64_t>(std::abs(static_cast<int64_t>(m_roundness.y)), h) / 2;
-        if (BoxesMeet(box, Box{0, ry, w, h - ry}) || BoxesMeet(box, Box{rx, 0, w - rx, h}))
+    CRegion region;
+    if (m_shape == kShapeEllipse) {
+        if (!region.CreateEllipticRgn(0, 0, w, h))
             return true;
-        // The four corner ellipses, each 2rx by 2ry.
-        for (const auto& c : {std::array<int64_t, 2>{rx, ry}, {w - rx, ry}, {rx, h - ry}, {w - rx, h - ry}})
-            if (BoxMeetsEllipse(box, 2 * c[0], 2 * c[1], 2 * rx, 2 * ry))
-                return true;
-        return false;
+    } else if (m_shape == kShapeRoundRect) {
+        if (!region.CreateRoundRectRgn(0, 0, w, h, m_roundness.x, m_roundness.y))
+            return false;
+    } else {
+        // A line: the band of half-width (width + 200) / 2 around its segment.
+        const int64_t half = (static_cast<int64_t>(m_lineWidth) + 200) / 2;
+        const int64_t x1 = sx(m_position.left), y1 = sy(m_position.top);
+        const int64_t x2 = sx(m_position.right), y2 = sy(m_position.bottom);
+        const int64_t ox = x1 < x2 ? -half : half;
+        const int64_t oy = y1 > y2 ? -half : half;
+        const RgnPoint band[] = {{x1 + ox, y1 + oy}, {x1 - ox, y1 - oy}, {x2 - ox, y2 - oy}, {x2 + ox, y2 + oy}};
+        if (!region.CreatePolygonRgn(band, 4))
+            return true;
     }
-    // A line: the band of half-width (width + 200) / 2 around its segment.
-    const int64_t half = (static_cast<int64_t>(m_lineWidth) + 200) / 2;
-    const int64_t x1 = sx(m_position.left), y1 = sy(m_position.top);
-    const int64_t x2 = sx(m_position.right), y2 = sy(m_position.bottom);
-    const int64_t ox = x1 < x2 ? -half : half;
-    const int64_t oy = y1 > y2 ? -half : half;
-    if ((x2 - x1) * oy - (y2 - y1) * ox == 0)
-        return false;  // no area: an empty band
-    const Quad band{{{x1 + ox, y1 + oy}, {x1 - ox, y1 - oy}, {x2 - ox, y2 - oy}, {x2 + ox, y2 + oy}}};
-    return BoxMeetsQuad(box, band);
+    return region.RectInRegion(tx0, ty0, tx1, ty1);
 }
 
 void CDrawRect::Draw(CDC* dc, CPlennaProView* view, bool selected)
@@ -306,8 +215,8 @@ void CDrawRect::Draw(CDC* dc, CPlennaProView* view, bool selected)
         dc->SetBkMode(OPAQUE);
         dc->SetBkColor(0xFFFFFF);
         dc->SetTextColor(m_fillColor);
-        pen.CreatePen(PenStyle(m_lineStyle), m_lineWidth, m_lineColor);
-        brush.CreatePatternBrush(PatternBitmap(m_fillPattern));
+        pen.CreatePen(FigurePenStyle(m_lineStyle), m_lineWidth, m_lineColor);
+        brush.CreatePatternBrush(FigurePatternBitmap(m_fillPattern));
         oldPen = dc->SelectObject(&pen);
         oldBrush = dc->SelectObject(&brush);
     }

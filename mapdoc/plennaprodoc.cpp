@@ -7,6 +7,7 @@
 
 #include "mapdoc/docpropertyhost.h"
 #include "mapdoc/drawobj.h"
+#include "mapdoc/drawpoly.h"
 #include "mapdoc/drawrect.h"
 #include "mapdoc/hints.h"
 #include "mapdoc/mapdochost.h"
@@ -32,7 +33,7 @@ namespace {
 
 // The object classes archives name, kept so that a program linking the
 // document links (and so registers) each of them.
-[[gnu::used]] const CRuntimeClass* const kObjectClasses[] = {RUNTIME_CLASS(CDrawRect)};
+[[gnu::used]] const CRuntimeClass* const kObjectClasses[] = {RUNTIME_CLASS(CDrawRect), RUNTIME_CLASS(CDrawPoly)};
 
 constexpr char kDefinitionMagic[] = "RXFMODE2";
 constexpr char kContentsStream[] = "Contents";
