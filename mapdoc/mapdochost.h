@@ -6,6 +6,7 @@
 #include "platform/draw/colorref.h"
 
 class CDC;
+class CIconObj;
 class CObjectList;
 class CPlennaProView;
 
@@ -34,12 +35,33 @@ public:
     // The position of the markup marker when it is set.
     virtual bool GetMarkupMarker(CPoint*) const { return false; }
 
+    // The icon, title font and colour of new custom information, which the
+    // main frame's buttons set.
+    struct NewInfoDefaults {
+        int icon = 0;
+        std::string face;  // CP932
+        int size10 = 120;  // tenths of a point
+        COLORREF color = 0;
+    };
+    virtual NewInfoDefaults GetNewInfoDefaults() const { return m_newInfo; }
+    // The database program's notice of an icon of a linked group ("OPEN",
+    // "KEEP"); true when a notice was sent.
+    virtual bool NotifyDatabase(std::string_view /*action*/, CPoint /*anchor*/, const std::string& /*title*/,
+                                const CPoint* /*second*/)
+    {
+        return false;
+    }
+    // The antenna assessment of an icon of the group "!送信所" (transmitter)
+    // or "!設置評価点"; true when the icon was changed.
+    virtual bool OpenAntennaAssessment(CIconObj*, bool /*transmitter*/) { return false; }
+
     // The pen and brush of new figures, set by the figure tool bar.
     COLORREF m_crLineColor = 0xFF0000;
     int m_nLineStyle = 0;  // a pen style
     int m_nLineWidth = 0;  // device pixels
     COLORREF m_crFillColor = 0xFF0000;
     int m_nFillPattern = 0;  // 0 to 11
+    NewInfoDefaults m_newInfo;  // what GetNewInfoDefaults gives here
 
     bool m_bAutoScroll = true;
     unsigned m_nAutoScrollInterval = 100;  // ms

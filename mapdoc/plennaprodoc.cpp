@@ -9,6 +9,7 @@
 #include "mapdoc/drawobj.h"
 #include "mapdoc/drawpoly.h"
 #include "mapdoc/drawrect.h"
+#include "mapdoc/iconobj.h"
 #include "mapdoc/hints.h"
 #include "mapdoc/mapdochost.h"
 #include "mapdoc/mapobjects.h"
@@ -33,7 +34,8 @@ namespace {
 
 // The object classes archives name, kept so that a program linking the
 // document links (and so registers) each of them.
-[[gnu::used]] const CRuntimeClass* const kObjectClasses[] = {RUNTIME_CLASS(CDrawRect), RUNTIME_CLASS(CDrawPoly)};
+[[gnu::used]] const CRuntimeClass* const kObjectClasses[] = {RUNTIME_CLASS(CDrawRect), RUNTIME_CLASS(CDrawPoly),
+                                                            RUNTIME_CLASS(CIconObj)};
 
 constexpr char kDefinitionMagic[] = "RXFMODE2";
 constexpr char kContentsStream[] = "Contents";

@@ -72,6 +72,14 @@ void CAppDocHost::SetSelectionSource(CPlennaProView* view, CObjectList* selectio
             frame->SetSelectionSource(view, selection);
 }
 
+CMapDocHost::NewInfoDefaults CAppDocHost::GetNewInfoDefaults() const
+{
+    CPlennaSystemApp* app = ThePlennaApp();
+    if (!app)
+        return CMapDocHost::GetNewInfoDefaults();
+    return {app->m_nCurrentIcon, GetFaceName(app->m_defaultFont), app->m_nTextSize, app->m_crTextColor};
+}
+
 void CAppDocHost::OnMapViewGone(CPlennaProView* view)
 {
     if (CPlennaSystemApp* app = ThePlennaApp())
@@ -97,8 +105,10 @@ CPlennaSystemApp::CPlennaSystemApp() : CWinApp(kAppName)
     InstallEngineDialogs();
     groupStore_ = std::make_unique<CGroupTableStore>(theGroupTable);
     iconStore_ = std::make_unique<CIconLibraryStore>(theIconLib, &m_nEdition);
+    objectsStore_ = std::make_unique<CProgramObjectsStore>(theCustomInfoList, theSearchResultList, theCustomInfoModified);
     groupTable_ = groupStore_.get();
     iconLibrary_ = iconStore_.get();
+    objects_ = objectsStore_.get();
 }
 
 CPlennaSystemApp::~CPlennaSystemApp()
@@ -299,10 +309,25 @@ void CPlennaSystemApp::LoadProgramWideTables()
         if (!LoadFirstOf(*groupTable_, {ProgramFile("Shared/GroupDef.dat")}))
             groupTable_->SetDefaults();
     }
-    // 14. Program-wide objects: "global.dat", else the older "Custom.dat"; else empty.
+    // 14. Program-wide objects: "global.dat", else the older "Custom.dat"; else
+    // empty. A damaged "global.dat" is set aside and reported; the older set
+    // does not take its place.
     if (objects_) {
-        if (!LoadFirstOf(*objects_, {ProgramFile("Custom/global.dat"), ProgramFile("Custom/Custom.dat")}))
+        const std::string global = ProgramFile("Custom/global.dat");
+        objects_->Clear();
+        switch (objects_->Load(global)) {
+        case ProgramWideStore::Loaded: break;
+        case ProgramWideStore::Damaged: {
             objects_->Clear();
+            const std::string aside = SetAsideDamagedFile(global);
+            ReportDamagedObjectsFile(global, aside);
+            break;
+        }
+        case ProgramWideStore::CannotOpen:
+            if (!LoadFirstOf(*objects_, {ProgramFile("Custom/Custom.dat")}))
+                objects_->Clear();
+            break;
+        }
     }
 }
 
@@ -334,6 +359,14 @@ std::string CPlennaSystemApp::ProfilePath() const
 bool CPlennaSystemApp::FlushShutdownWrites()
 {
     return !profile_ || profile_->FlushWrites();
+}
+
+void ReportDamagedObjectsFile(const std::string& path, const std::string& aside)
+{
+    std::string text = Utf8ToCp932("ｶｽﾀﾑ情報ﾌｧｲﾙが壊れているため読み込めませんでした.\n") + Utf8ToCp932(path);
+    if (!aside.empty())
+        text += Utf8ToCp932("\n\n壊れたﾌｧｲﾙは次の名前で残してあります.\n") + Utf8ToCp932(aside);
+    AfxMessageBox(text, MB_ICONSTOP);
 }
 
 void ReportFailedWrites(const std::vector<std::string>& paths)

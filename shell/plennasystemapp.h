@@ -31,6 +31,8 @@ public:
     void SetStatusPaneText(int pane, std::string_view text) override;
     void RefreshCustomInfoList() override;
     void SetSelectionSource(CPlennaProView* view, CObjectList* selection) override;
+    // The application's current icon, font, size and colour.
+    NewInfoDefaults GetNewInfoDefaults() const override;
     void OnMapViewGone(CPlennaProView* view) override;
 };
 
@@ -58,7 +60,7 @@ public:
     // The words of the command line (the process's arguments unless set).
     void SetCommandLine(std::vector<std::string> args) { args_ = std::move(args); }
     // The program-wide tables (not owned; a missing one is skipped). The
-    // group table and the icon library are installed at construction.
+    // group table, the icon library and the program-wide objects are installed at construction.
     void SetIconLibrary(ProgramWideStore* store) { iconLibrary_ = store; }
     void SetGroupTable(ProgramWideStore* store) { groupTable_ = store; }
     void SetProgramWideObjects(ProgramWideStore* store) { objects_ = store; }
@@ -115,11 +117,15 @@ private:
     // The group table and icon library stores installed by default.
     std::unique_ptr<ProgramWideStore> groupStore_;
     std::unique_ptr<ProgramWideStore> iconStore_;
+    std::unique_ptr<ProgramWideStore> objectsStore_;
     ProgramWideStore* iconLibrary_ = nullptr;
     ProgramWideStore* groupTable_ = nullptr;
     ProgramWideStore* objects_ = nullptr;
 };
 
+// A damaged program-wide object file, set aside under the name aside ("" when
+// it could not be moved), in a message (stop icon).
+void ReportDamagedObjectsFile(const std::string& path, const std::string& aside);
 // Files that could not be written at exit or on close, in one message (stop
 // icon); nothing for none.
 void ReportFailedWrites(const std::vector<std::string>& paths);

@@ -1,5 +1,8 @@
 #include "shell/tablestores.h"
 
+#include "mapdoc/drawobj.h"
+#include "mapdoc/objectlist.h"
+#include "mapdoc/objectlistio.h"
 #include "mapdoc/tables/group.h"
 #include "mapdoc/tables/iconlib.h"
 #include "platform/base/files.h"
@@ -79,5 +82,39 @@ bool CIconLibraryStore::Save(const std::string& path)
     const bool was = library_.IsModified();
     const bool ok = SaveArchive(library_, path);
     library_.SetModified(ok ? false : was);
+    return ok;
+}
+
+void CProgramObjectsStore::Clear()
+{
+    searchResult_.RemoveAll();
+    while (!list_.IsEmpty())
+        static_cast<CDrawObj*>(list_.RemoveHead())->Remove();
+    modified_ = false;
+}
+
+ProgramWideStore::LoadResult CProgramObjectsStore::Load(const std::string& path)
+{
+    std::string bytes;
+    if (!ReadWholeFile(path, &bytes))
+        return CannotOpen;
+    LoadResult result = Loaded;
+    try {
+        CArchive ar(CArchive::load, std::move(bytes));
+        ReadObjectList(ar, &list_);
+    } catch (const CArchiveException&) {
+        result = Damaged;
+    }
+    modified_ = false;
+    return result;
+}
+
+bool CProgramObjectsStore::Save(const std::string& path)
+{
+    CArchive ar(CArchive::store);
+    WriteObjectList(ar, list_);
+    const bool ok = WriteFileAtomic(path, ar.Data());
+    if (ok)
+        modified_ = false;
     return ok;
 }

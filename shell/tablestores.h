@@ -3,6 +3,7 @@
 
 class CGroup;
 class CIconLib;
+class CObjectList;
 
 // The group table "Shared/GroupDef.dat" as a program-wide store. Its defaults
 // are the two fixed entries with group 0 current.
@@ -34,4 +35,26 @@ public:
 private:
     CIconLib& library_;
     const int* edition_;
+};
+
+// The program-wide map objects ("Custom/global.dat") as a program-wide
+// store: the object-list form of the list, with *modified its dirty flag.
+// Clearing deletes the objects (and empties the search result, which only
+// refers to them). No defaults: a missing file leaves the list empty.
+class CProgramObjectsStore : public ProgramWideStore {
+public:
+    CProgramObjectsStore(CObjectList& list, CObjectList& searchResult, bool& modified)
+        : list_(list), searchResult_(searchResult), modified_(modified)
+    {
+    }
+    void Clear() override;
+    LoadResult Load(const std::string& path) override;
+    void SetDefaults() override {}
+    bool IsModified() const override { return modified_; }
+    bool Save(const std::string& path) override;
+
+private:
+    CObjectList& list_;
+    CObjectList& searchResult_;
+    bool& modified_;
 };

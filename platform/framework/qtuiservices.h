@@ -16,4 +16,5 @@ protected:
     bool ShowPrintSetup(PrinterSettings* settings, PageMargins* margins) override;
     void ShowPrintPreview(const PrinterSettings& settings, const std::string& title,
                           const std::function<void(QPagedPaintDevice*)>& render) override;
+    bool LaunchDesktop(const DesktopOpenRequest& request) override;
 };

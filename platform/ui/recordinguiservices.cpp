@@ -71,3 +71,13 @@ std::unique_ptr<ProgressWindow> RecordingUiServices::CreateProgress(const std::s
     progress.push_back(rec);
     return std::make_unique<RecordedProgress>(&progress, progress.size() - 1);
 }
+
+bool RecordingUiServices::LaunchDesktop(const DesktopOpenRequest& request)
+{
+    desktopOpens.push_back(request);
+    if (desktopAnswers_.empty())
+        return true;
+    const bool opened = desktopAnswers_.front();
+    desktopAnswers_.pop_front();
+    return opened;
+}

@@ -55,6 +55,10 @@ public:
     void AnswerColorDialog(std::optional<uint32_t> color) { colorAnswers_.push_back(color); }
     std::vector<uint32_t> colorDialogs;
 
+    // Desktop opens asked for; each succeeds unless an answer says otherwise.
+    void AnswerDesktopOpen(bool opened) { desktopAnswers_.push_back(opened); }
+    std::vector<DesktopOpenRequest> desktopOpens;
+
     std::vector<MessageRecord> messages;
     std::vector<FileDialogRequest> fileDialogs;
     std::vector<ProgressRecord> progress;
@@ -73,8 +77,10 @@ protected:
     bool ShowPrintSetup(PrinterSettings* settings, PageMargins* margins) override;
     void ShowPrintPreview(const PrinterSettings& settings, const std::string& title,
                           const std::function<void(QPagedPaintDevice*)>& render) override;
+    bool LaunchDesktop(const DesktopOpenRequest& request) override;
 
 private:
+    std::deque<bool> desktopAnswers_;
     std::deque<bool> printAnswers_;
     struct SetupAnswer {
         std::optional<PrinterSettings> settings;

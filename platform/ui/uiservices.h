@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ui/desktopopen.h"
 #include "platform/ui/printinfo.h"
 
 #include <cstdint>
@@ -103,6 +104,9 @@ public:
     bool PrintSetup(PrinterSettings* settings, PageMargins* margins = nullptr);
     void PrintPreview(const PrinterSettings& settings, std::string_view title,
                       const std::function<void(QPagedPaintDevice*)>& render);
+    // Opens a file or an address on the desktop (desktopopen.h); false when
+    // nothing could open it. Callers refuse files that would run first.
+    bool OpenWithDesktop(const DesktopOpenRequest& request) { return LaunchDesktop(request); }
 
 protected:
     virtual int ShowMessageBox(const std::string& text, const std::string& caption, unsigned type) = 0;
@@ -116,6 +120,7 @@ protected:
     virtual bool ShowPrintSetup(PrinterSettings* settings, PageMargins* margins) = 0;
     virtual void ShowPrintPreview(const PrinterSettings& settings, const std::string& title,
                                   const std::function<void(QPagedPaintDevice*)>& render) = 0;
+    virtual bool LaunchDesktop(const DesktopOpenRequest&) { return false; }
 
 private:
     int waitDepth_ = 0;
