@@ -221,8 +221,8 @@ void CPlennaProView::Select(CDrawObj* object, bool add, bool notify)
 {
     CMapDocHost& host = TheMapDocHost();
     if (!add) {
+        // The figure bar stays with figure mode: the tools must stay at hand.
         OnUpdate(nullptr, kHintObjectList, &m_selection);
-        host.ShowFigureToolBar(false);
         m_selection.RemoveAll();
     }
     if (object && !IsSelected(object)) {
@@ -281,7 +281,6 @@ void CPlennaProView::Deselect(CDrawObj* object)
     InvalObj(object);
     m_selection.RemoveObject(object);
     InvalObj(object);
-    TheMapDocHost().ShowFigureToolBar(false);
 }
 
 void CPlennaProView::RemoveFromSelection(CDrawObj* object)

@@ -248,6 +248,7 @@ TEST_F(ViewInput, DrawingEachFigureByMouseGivesItsObjectWhereTheMouseWent)
         EXPECT_EQ(view->m_selection.GetCount(), 1);
         EXPECT_TRUE(view->IsSelected(r));
         EXPECT_EQ(theCurrentShape, c.shape) << "the tool stays after a drag";
+        EXPECT_TRUE(frameHost.figureBar) << "the figure tools stay at hand";
         EXPECT_EQ(CWnd::GetCapture(), nullptr);
         EXPECT_TRUE(ShowsFreshPaint());
     }
