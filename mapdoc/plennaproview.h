@@ -116,8 +116,9 @@ public:
     // In normal mode only the measuring range counts as selected.
     bool IsSelected(const CObject* object) const;
     // Invalidates an object's area: its box, the handles' margin when it is
-    // selected in the active view, and room for its labels; immediate
-    // paints it at once.
+    // selected in the active view, and room for its labels. Call it before
+    // and after a change; the next paint draws the state (immediate is the
+    // same).
     void InvalObj(CDrawObj* object, bool immediate = false);
 
     // The selection holds objects of one kind: selecting a figure switches

@@ -212,9 +212,10 @@ void CPlennaProView::InvalObj(CDrawObj* object, bool immediate)
         r = CRect{r.left - 4, r.top - 5, r.right + 5, r.bottom + 4};
     // Room for the labels right of and below the object.
     r = CRect{r.left - 1, r.top - 1, r.right + 1 + 50, r.bottom + 1 + 20};
+    // The paint draws what the state is then: the immediate form needs no
+    // drawing of its own, only the area while it is still selected.
     InvalidateRect(&r, false);
-    if (immediate && selected)
-        UpdateWindow();
+    (void)immediate;
 }
 
 void CPlennaProView::Select(CDrawObj* object, bool add, bool notify)
@@ -307,7 +308,7 @@ void CPlennaProView::CloneSelection()
 void CPlennaProView::SetMeasureObject(CDrawObj* object)
 {
     if (CDrawObj* old = m_pMeasureObj) {
-        InvalObj(old, true);
+        InvalObj(old);
         m_pMeasureObj = nullptr;
         for (CDrawTool* tool : CDrawTool::Tools())
             tool->OnObjectRemoved(old);
@@ -315,7 +316,7 @@ void CPlennaProView::SetMeasureObject(CDrawObj* object)
     }
     m_pMeasureObj = object;
     if (object)
-        InvalObj(object, true);
+        InvalObj(object);
 }
 
 bool CPlennaProView::CheckEntryWarning(const CPoint& mapPoint)

@@ -687,4 +687,103 @@ TEST_F(ViewInput, ADoubleClickOnEmptyMapInNormalModeOverNoLinkDoesNothing)
     EXPECT_TRUE(ShowsFreshPaint());
 }
 
+TEST_F(ViewInput, EscCancelsTheEditAndTheShapeFollowsTheMode)
+{
+    FigureTool(ID_TOOL_RECT);
+    Press({40, 40});
+    Move({80, 80});
+    ASSERT_EQ(CWnd::GetCapture(), view);
+    ASSERT_TRUE(view->OnCommand(ID_CANCEL_EDIT));
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    EXPECT_EQ(theCurrentShape, kToolSelect);
+    Release({80, 80});
+
+    // A polygon under way is forgotten as drawn so far.
+    FigureTool(ID_TOOL_POLYGON);
+    Click({40, 100});
+    Move({90, 100}, false);
+    Click({90, 100});
+    auto* p = dynamic_cast<CDrawPoly*>(Last());
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(view->OnCommand(ID_CANCEL_EDIT));
+    EXPECT_EQ(dynamic_cast<CPolyTool*>(CDrawTool::FindTool(kToolPolygon))->m_pDrawObj, nullptr);
+    EXPECT_EQ(Last(), p);
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    ASSERT_TRUE(view->OnCommand(ID_MODE_INFO));
+    theCurrentShape = kToolIcon;
+    ASSERT_TRUE(view->OnCommand(ID_CANCEL_EDIT));
+    EXPECT_EQ(theCurrentShape, kToolIconSelect);
+    ASSERT_TRUE(view->OnCommand(ID_MODE_NORMAL));
+    ASSERT_TRUE(view->OnCommand(ID_CANCEL_EDIT));
+    EXPECT_EQ(theCurrentShape, kToolMeasure);
+    EXPECT_TRUE(ShowsFreshPaint());
+}
+
+TEST_F(ViewInput, ARefusalWhileAPolygonIsDrawnReleasesTheMouseFirst)
+{
+    FigureTool(ID_TOOL_POLYLINE);
+    Click({40, 40});
+    Move({90, 60}, false);
+    Click({90, 60});
+    ASSERT_EQ(CWnd::GetCapture(), view);
+    theGroupTable.SetCurrent(theGroupTable.AddGroup("closed", 1, CGroup::kAll & ~CGroup::kAdd) - 1);
+    Click({120, 90});
+    ASSERT_EQ(host.ui.messages.size(), 1u);
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    EXPECT_EQ(dynamic_cast<CPolyTool*>(CDrawTool::FindTool(kToolPolyline))->m_pDrawObj, nullptr);
+    EXPECT_EQ(Count(), 1) << "what was drawn stays";
+    EXPECT_TRUE(ShowsFreshPaint());
+}
+
+TEST_F(ViewInput, LeavingNormalModeDropsTheMeasuringRange)
+{
+    ASSERT_TRUE(view->OnCommand(ID_MODE_NORMAL));
+    Drag({20, 20}, {90, 80});
+    ASSERT_NE(view->m_pMeasureObj, nullptr);
+    EXPECT_FALSE(view->OnCommand(ID_EDIT_CLEAR)) << "delete is greyed in normal mode";
+    ASSERT_NE(view->m_pMeasureObj, nullptr);
+    ASSERT_TRUE(view->OnCommand(ID_MODE_FIGURE));
+    EXPECT_EQ(view->m_pMeasureObj, nullptr);
+    EXPECT_TRUE(ShowsFreshPaint());
+}
+
+TEST_F(ViewInput, TheEntryWarningIsTheTopmostObjectsFlag)
+{
+    CDrawRect* below = AddRect({20, 20, 120, 120});
+    below->m_flags |= 0x10;
+    const CPoint inner = view->ClientToMap({50, 50});
+    EXPECT_TRUE(view->CheckEntryWarning(inner));
+    AddRect({40, 40, 60, 60});
+    EXPECT_FALSE(view->CheckEntryWarning(inner)) << "only the topmost counts";
+    EXPECT_TRUE(view->CheckEntryWarning(view->ClientToMap({100, 100})));
+    EXPECT_FALSE(view->CheckEntryWarning(view->ClientToMap({180, 140})));
+}
+
+TEST_F(ViewInput, ADoubleClickOnALinkUsesTheOpenDocumentOfThatName)
+{
+    const std::string path = host.root.File("docs/b.rxf");
+    {
+        CPlennaProDoc other;
+        ASSERT_TRUE(other.m_geoInfo.SetFile(doc->m_geoInfo.m_strPath));
+        other.m_geoInfo.m_strPath = doc->m_geoInfo.m_strPath;
+        other.m_geoInfo.m_rectGeo = kGeo;
+        ASSERT_TRUE(other.OnSaveDocument(path));
+    }
+    CPlennaProDoc* b = host.Open(path);
+    ASSERT_NE(b, nullptr);
+    Settle();
+    host.frame->MDIActivate(dynamic_cast<CMDIChildWnd*>(view->GetParentFrame()));
+    Settle();
+    ASSERT_TRUE(view->m_bActive);
+    // The link names another folder: the open document of that name is taken.
+    doc->m_geoInfo.AddLink(host.root.File("elsewhere/B.RXF"), kGeo);
+    ASSERT_TRUE(view->OnCommand(ID_MODE_NORMAL));
+    const CPoint m = view->ClientToMap({100, 75});
+    DoubleClick({100, 75});
+    EXPECT_EQ(b->m_ptCenterRequest, m);
+    EXPECT_EQ(host.app.Documents().size(), 2u);
+    EXPECT_TRUE(host.ui.messages.empty());
+    EXPECT_FALSE(doc->IsModified());
+}
+
 }  // namespace
