@@ -2,15 +2,19 @@
 
 #include "mapdoc/drawobj.h"
 #include "mapdoc/drawpoly.h"
+#include "mapdoc/drawrect.h"
+#include "mapdoc/iconobj.h"
 #include "mapdoc/hints.h"
 #include "mapdoc/mapdochost.h"
 #include "mapdoc/mapobjects.h"
 #include "mapdoc/plennaprodoc.h"
 #include "mapdoc/plennaproview.h"
 #include "mapdoc/rectops.h"
+#include "mapdoc/tables/group.h"
 #include "mapengine/geodesy.h"
 #include "platform/base/numbers.h"
 #include "platform/text/cp932.h"
+#include "platform/ui/uiservices.h"
 
 namespace {
 
@@ -175,5 +179,91 @@ void CSelectTool::OnEditProperties(CPlennaProView* view)
         obj->OnEditProperties();
         return;
     }
-    TheMapDocHost().EditSeveralObjects(view, &view->m_selection);
+    CMapDocHost& host = TheMapDocHost();
+    CObjectList selected;
+    selected.AddTail(&view->m_selection);
+    auto* first = static_cast<CDrawObj*>(selected.GetHead());
+    if (first->GetKind() == kDrawFigure) {
+        CDrawRect copy;
+        copy.m_name = CP932("複数図形です");
+        copy.m_flags = 0x03;
+        copy.m_group = first->m_group;
+        copy.m_fillColor = first->m_fillColor;
+        copy.m_fillPattern = first->m_fillPattern;
+        copy.m_lineColor = first->m_lineColor;
+        copy.m_lineStyle = first->m_lineStyle;
+        copy.m_lineWidth = first->m_lineWidth;
+        bool changed = false;
+        if (host.EditSeveralFigures(&copy, &changed) != IDOK || !changed)
+            return;
+        for (POSITION pos = selected.GetHeadPosition(); pos;) {
+            auto* obj = static_cast<CDrawObj*>(selected.GetNext(pos));
+            obj->Invalidate();
+            obj->m_group = copy.m_group;
+            obj->m_fillColor = copy.m_fillColor;
+            obj->m_fillPattern = copy.m_fillPattern;
+            obj->m_lineColor = copy.m_lineColor;
+            obj->m_lineStyle = copy.m_lineStyle;
+            obj->m_lineWidth = copy.m_lineWidth;
+            obj->Invalidate();
+            obj->SetDocumentModified();
+        }
+        theCustomInfoModified = true;
+        host.RefreshCustomInfoList();
+        return;
+    }
+    if (first->GetKind() != kDrawIcon)
+        return;
+    const auto* icon = static_cast<const CIconObj*>(first);
+    CIconObj copy;
+    copy.m_hIcon = icon->m_hIcon;
+    copy.m_textColor = icon->m_textColor;
+    copy.m_reservedA = icon->m_reservedA;
+    copy.m_group = icon->m_group;
+    copy.m_iconIndex = icon->m_iconIndex;
+    copy.m_fontFace = icon->m_fontFace;
+    copy.m_fontSize = icon->m_fontSize;
+    copy.m_showTitle = icon->m_showTitle;
+    copy.m_showIcon = icon->m_showIcon;
+    copy.m_titleSide = icon->m_titleSide;
+    copy.m_reservedB = icon->m_reservedB;
+    copy.m_flags = icon->m_flags;
+    copy.m_reservedC = icon->m_reservedC;
+    copy.m_reservedD = icon->m_reservedD;
+    bool changed = false;
+    if (host.EditSeveralIcons(&copy, &changed) != IDOK || !changed)
+        return;
+    bool skipped = false;
+    for (POSITION pos = selected.GetHeadPosition(); pos;) {
+        auto* target = dynamic_cast<CIconObj*>(selected.GetNext(pos));
+        if (!target)
+            continue;
+        if (!(theGroupTable.GetFlags(theGroupTable.EntryOf(target->m_group)) & CGroup::kEdit)) {
+            skipped = true;
+            continue;
+        }
+        target->InvalidateInAllViews();
+        target->m_hIcon = copy.m_hIcon;
+        target->m_textColor = copy.m_textColor;
+        target->m_reservedA = copy.m_reservedA;
+        target->m_group = copy.m_group;
+        target->m_iconIndex = copy.m_iconIndex;
+        target->m_fontFace = copy.m_fontFace;
+        target->m_fontSize = copy.m_fontSize;
+        target->m_showTitle = copy.m_showTitle;
+        target->m_showIcon = copy.m_showIcon;
+        target->m_titleSide = copy.m_titleSide;
+        target->m_reservedB = copy.m_reservedB;
+        target->m_flags = copy.m_flags;
+        target->m_reservedC = copy.m_reservedC;
+        target->m_reservedD = copy.m_reservedD;
+        target->m_extentCache = CRect{};
+        target->InvalidateInAllViews();
+    }
+    theCustomInfoModified = true;
+    host.RefreshCustomInfoList();
+    if (skipped)
+        AfxMessageBox(CP932("編集が許可されていないｸﾞﾙｰﾌﾟに属している情報が含まれています。\r\n"
+                            "これらの情報についての編集結果は保存されません。"),
+                      MB_ICONSTOP);
 }

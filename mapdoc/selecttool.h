@@ -12,6 +12,7 @@ public:
     void OnLButtonDblClk(CPlennaProView* view, unsigned flags, CPoint point) override;
     void OnLButtonUp(CPlennaProView* view, unsigned flags, CPoint point) override;
     void OnMouseMove(CPlennaProView* view, unsigned flags, CPoint point) override;
-    // One object edits itself; several are left to the host's sheets.
+    // One object edits itself; several are edited together on a working
+    // copy in the host's sheets and written back as the groups allow.
     void OnEditProperties(CPlennaProView* view) override;
 };

@@ -40,6 +40,24 @@ public:
         actions.push_back(std::string(action));
         return databaseReachable && point;
     }
+    int EditSeveralFigures(CDrawObj* copy, bool* changed) override
+    {
+        figureCopyName = copy->m_name;
+        figureCopyFlags = copy->m_flags;
+        copy->m_fillColor = RGB(1, 2, 3);
+        copy->m_lineWidth = 3;
+        *changed = true;
+        return IDOK;
+    }
+    int EditSeveralIcons(CIconObj* copy, bool* changed) override
+    {
+        copy->m_fontSize = 240;
+        copy->m_textColor = RGB(9, 8, 7);
+        *changed = true;
+        return IDOK;
+    }
+    std::string figureCopyName;
+    uint16_t figureCopyFlags = 0;
     void ShowFigureToolBar(bool show) override { figureBar = show; }
     void ShowCustomInfoBar(bool show) override { infoBar = show; }
     std::string status;
@@ -784,6 +802,42 @@ TEST_F(ViewInput, ADoubleClickOnALinkUsesTheOpenDocumentOfThatName)
     EXPECT_EQ(host.app.Documents().size(), 2u);
     EXPECT_TRUE(host.ui.messages.empty());
     EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(ViewInput, SeveralObjectsAreEditedTogetherAsTheirGroupsAllow)
+{
+    CDrawRect* a = AddRect({30, 30, 60, 60});
+    CDrawRect* b = AddRect({100, 80, 140, 110});
+    ASSERT_TRUE(view->OnCommand(ID_MODE_FIGURE));
+    ASSERT_TRUE(view->OnCommand(ID_EDIT_SELECT_ALL));
+    // A double click on one of several selected opens their common sheet.
+    DoubleClick({45, 45});
+    EXPECT_EQ(frameHost.figureCopyName, CP932("複数図形です"));
+    EXPECT_EQ(frameHost.figureCopyFlags, 0x03);
+    for (CDrawRect* r : {a, b}) {
+        EXPECT_EQ(r->m_fillColor, RGB(1, 2, 3));
+        EXPECT_EQ(r->m_lineWidth, 3);
+    }
+    EXPECT_TRUE(ShowsFreshPaint());
+
+    // Icons of a group without the edit flag keep their values, with a message.
+    const int locked = theGroupTable.AddGroup("locked", 1, CGroup::kAll & ~CGroup::kEdit) - 1;
+    CIconObj* free = AddIcon({40, 100});
+    CIconObj* fixed = AddIcon({120, 40});
+    fixed->m_group = locked;
+    const int fixedSize = fixed->m_fontSize;
+    ASSERT_TRUE(view->OnCommand(ID_MODE_INFO));
+    ASSERT_TRUE(view->OnCommand(ID_EDIT_SELECT_ALL));
+    ASSERT_EQ(view->m_selection.GetCount(), 2);
+    ASSERT_TRUE(view->OnCommand(ID_MAP_PROPERTIES));
+    EXPECT_EQ(free->m_fontSize, 240);
+    EXPECT_EQ(free->m_textColor, RGB(9, 8, 7));
+    EXPECT_EQ(fixed->m_fontSize, fixedSize);
+    ASSERT_EQ(host.ui.messages.size(), 1u);
+    EXPECT_EQ(host.ui.messages[0].text,
+              CP932("編集が許可されていないｸﾞﾙｰﾌﾟに属している情報が含まれています。\r\n"
+                    "これらの情報についての編集結果は保存されません。"));
+    EXPECT_TRUE(theCustomInfoModified);
 }
 
 }  // namespace
