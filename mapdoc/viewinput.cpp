@@ -58,7 +58,8 @@ void CPlennaProView::MapInputCommands()
     MapUpdate(ID_EDIT_SELECT_ALL, &CPlennaProView::OnUpdateSelectAll);
     MapCommand(ID_GROUP_CHANGE, &CPlennaProView::OnGroupChange);
     MapUpdate(ID_GROUP_CHANGE, &CPlennaProView::OnUpdateGroupChange);
-    MapCommandRange(ID_LINE_STYLE, ID_FILL_PATTERN, &CPlennaProView::OnFigureSetting);
+    for (unsigned id : {ID_LINE_STYLE, ID_FILL_COLOR, ID_LINE_COLOR, ID_FILL_PATTERN})
+        MapCommand(id, [this, id] { OnFigureSetting(id); });
     MapCommandRange(ID_LINK_FIRST, ID_LINK_LAST, &CPlennaProView::OnLink);
 }
 

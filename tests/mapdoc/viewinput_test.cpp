@@ -17,7 +17,10 @@
 #include "mapdoc/polytool.h"
 #include "mapdoc/rectops.h"
 #include "mapdoc/tables/group.h"
+#include "mapengine/dialogs/colorpopup.h"
 #include "mapengine/dialogs/fontlist.h"
+#include "mapengine/dialogs/patternpicker.h"
+#include "platform/base/postcall.h"
 #include "platform/framework/commandids.h"
 #include "platform/framework/menu.h"
 #include "platform/text/cp932.h"
@@ -838,6 +841,44 @@ TEST_F(ViewInput, SeveralObjectsAreEditedTogetherAsTheirGroupsAllow)
               CP932("編集が許可されていないｸﾞﾙｰﾌﾟに属している情報が含まれています。\r\n"
                     "これらの情報についての編集結果は保存されません。"));
     EXPECT_TRUE(theCustomInfoModified);
+}
+
+// Clicks a cell of the picker that is open by then.
+void ChooseCell(unsigned cell, int tries = 1000)
+{
+    PostCall([cell, tries] {
+        auto* picker = dynamic_cast<CPickerPopup*>(CWnd::FromWidget(QApplication::activeModalWidget()));
+        if (!picker || !picker->IsModalRunning()) {
+            if (tries > 0)
+                ChooseCell(cell, tries - 1);
+            else
+                ADD_FAILURE() << "no picker came";
+            return;
+        }
+        const QWidget* w = picker->GetDlgItem(cell);
+        picker->OnLButtonDown(MK_LBUTTON, {w->geometry().center().x(), w->geometry().center().y()});
+    });
+}
+
+TEST_F(ViewInput, PickersSetTheDefaultAndEverySelectedFigure)
+{
+    CDrawRect* a = AddRect({30, 30, 60, 60});
+    CDrawRect* b = AddRect({100, 80, 140, 110});
+    ASSERT_TRUE(view->OnCommand(ID_MODE_FIGURE));
+    ASSERT_TRUE(view->OnCommand(ID_EDIT_SELECT_ALL));
+    theCustomInfoModified = false;
+    ChooseCell(1093);  // pattern 5
+    ASSERT_TRUE(view->OnCommand(ID_FILL_PATTERN));
+    EXPECT_EQ(frameHost.m_nFillPattern, 5);
+    EXPECT_EQ(a->m_fillPattern, 5);
+    EXPECT_EQ(b->m_fillPattern, 5);
+    EXPECT_TRUE(theCustomInfoModified);
+    ChooseCell(1091);  // red
+    ASSERT_TRUE(view->OnCommand(ID_LINE_COLOR));
+    EXPECT_EQ(frameHost.m_crLineColor, 0xFF0000u);
+    EXPECT_EQ(a->m_lineColor, 0xFF0000u);
+    EXPECT_EQ(b->m_lineColor, 0xFF0000u);
+    EXPECT_TRUE(ShowsFreshPaint());
 }
 
 }  // namespace
