@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QMouseEvent>
 #include <cstdlib>
 #include <string>
@@ -16,6 +17,7 @@
 #include "mapdoc/mapobjects.h"
 #include "mapdoc/polytool.h"
 #include "mapdoc/rectops.h"
+#include "mapdoc/tables/dialogs/groupchangedlg.h"
 #include "mapdoc/tables/group.h"
 #include "mapengine/dialogs/colorpopup.h"
 #include "mapengine/dialogs/fontlist.h"
@@ -879,6 +881,49 @@ TEST_F(ViewInput, PickersSetTheDefaultAndEverySelectedFigure)
     EXPECT_EQ(a->m_lineColor, 0xFF0000u);
     EXPECT_EQ(b->m_lineColor, 0xFF0000u);
     EXPECT_TRUE(ShowsFreshPaint());
+}
+
+TEST_F(ViewInput, GroupChangeMovesTheSelectedIconsToTheChosenGroup)
+{
+    const int target = theGroupTable.AddGroup("target", 1, CGroup::kAll) - 1;
+    CIconObj* first = AddIcon({40, 100});
+    CIconObj* second = AddIcon({120, 40});
+    ASSERT_TRUE(view->OnCommand(ID_MODE_INFO));
+    view->Select(first);
+    EXPECT_FALSE(view->OnCommand(ID_GROUP_CHANGE)) << "greyed with one icon";
+    view->Select(second, true);
+    PostCall([target] {
+        auto* dlg = dynamic_cast<CGroupChangeDlg*>(CWnd::FromWidget(QApplication::activeModalWidget()));
+        ASSERT_NE(dlg, nullptr);
+        qobject_cast<QComboBox*>(dlg->GetDlgItem(IDC_GROUP_COMBO))->setCurrentIndex(target);
+        PressButton(*dlg, IDOK);
+    });
+    ASSERT_TRUE(view->OnCommand(ID_GROUP_CHANGE));
+    EXPECT_EQ(first->m_group, target);
+    EXPECT_EQ(second->m_group, target);
+}
+
+TEST_F(ViewInput, WithoutAMapThePopupHasNoLevelsAndGreyModes)
+{
+    host.app.OnFileNew();
+    CPlennaProDoc* blank = nullptr;
+    for (CDocument* d : host.app.Documents())
+        if (d != doc)
+            blank = dynamic_cast<CPlennaProDoc*>(d);
+    ASSERT_NE(blank, nullptr);
+    ASSERT_FALSE(blank->IsMapLoaded());
+    auto* other = Host::ViewOf(blank);
+    CPoint screen{30, 30};
+    other->ClientToScreen(&screen);
+    other->OnContextMenu(screen);
+    ASSERT_EQ(menus.size(), 1u);
+    const std::string& menu = menus[0];
+    for (unsigned id = ID_LEVEL_FIRST; id <= ID_MAP_REDEFINE; ++id)
+        EXPECT_EQ(menu.find(std::to_string(id) + "="), std::string::npos) << id << " " << menu;
+    EXPECT_NE(menu.find("32819*~="), std::string::npos) << menu;
+    EXPECT_NE(menu.find("32820~="), std::string::npos);
+    EXPECT_NE(menu.find("32823~="), std::string::npos);
+    EXPECT_EQ(menu.find(CP932("ﾘﾝｸ:")), std::string::npos);
 }
 
 }  // namespace
