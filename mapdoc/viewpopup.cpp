@@ -24,10 +24,10 @@
 #include "platform/text/mbcs.h"
 #include "platform/ui/uiservices.h"
 
+namespace {
+
 // The map point of the last popup, for its link items.
 CPoint theLinkPoint;
-
-namespace {
 
 std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
