@@ -926,4 +926,37 @@ TEST_F(ViewInput, WithoutAMapThePopupHasNoLevelsAndGreyModes)
     EXPECT_EQ(menu.find(CP932("ﾘﾝｸ:")), std::string::npos);
 }
 
+TEST_F(ViewInput, LabelsOfRoutesAndIconsLeaveNothingBehindWhenDragged)
+{
+    auto* route = new CDrawPoly(CRect{});
+    route->m_polyKind = kPolyRoute;
+    for (CPoint p : {CPoint{30, 30}, CPoint{110, 40}, CPoint{70, 100}})
+        route->AddPoint(view->ClientToMap(p), view);
+    route->m_lineWidth = 3;
+    doc->AddObject(route);
+    ASSERT_TRUE(view->OnCommand(ID_MODE_FIGURE));
+    view->Select(route);
+    Settle();
+    // A vertex dragged, then the whole route.
+    const CPoint vertex = view->MapToClient(route->GetHandle(2));
+    Drag(vertex, {vertex.x + 40, vertex.y + 30});
+    EXPECT_TRUE(ShowsFreshPaint());
+    const CPoint first = view->MapToClient(route->GetHandle(1));
+    Drag(first, {first.x + 15, first.y + 20});
+    EXPECT_TRUE(ShowsFreshPaint());
+
+    CIconObj* icon = AddIcon({60, 60});
+    icon->m_name = CP932("とても長い表題の情報");
+    icon->m_extentCache = CRect{};
+    ASSERT_TRUE(view->OnCommand(ID_MODE_INFO));
+    Settle();
+    const CPoint before = icon->m_centre;
+    Drag({60, 58}, {120, 110});
+    EXPECT_TRUE(view->IsSelected(icon));
+    EXPECT_NE(icon->m_centre, before);
+    EXPECT_TRUE(ShowsFreshPaint());
+    Click({190, 10});
+    EXPECT_TRUE(ShowsFreshPaint());
+}
+
 }  // namespace
