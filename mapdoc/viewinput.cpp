@@ -133,8 +133,12 @@ void CPlennaProView::OnCancelEdit()
     if (CDrawTool* tool = CurrentTool())
         tool->OnCancel();
     HideBand();
-    theCurrentShape = m_nEditMode == kEditInfo ? kToolIconSelect : m_nEditMode == kEditNormal ? kToolMeasure
-                                                                                           : kToolSelect;
+    if (m_nEditMode == kEditInfo)
+        theCurrentShape = kToolIconSelect;
+    else if (m_nEditMode == kEditNormal)
+        theCurrentShape = kToolMeasure;
+    else
+        theCurrentShape = kToolSelect;
     OnUpdate(nullptr, kHintObjectList, &m_selection);
 }
 
@@ -205,7 +209,7 @@ bool CPlennaProView::IsSelected(const CObject* object) const
     return m_selection.Find(object) != nullptr;
 }
 
-void CPlennaProView::InvalObj(CDrawObj* object, bool immediate)
+void CPlennaProView::InvalObj(CDrawObj* object, bool)
 {
     CRect r = object->GetDeviceRect(this);
     const bool selected = m_bActive && IsSelected(object);
@@ -216,7 +220,6 @@ void CPlennaProView::InvalObj(CDrawObj* object, bool immediate)
     // The paint draws what the state is then: the immediate form needs no
     // drawing of its own, only the area while it is still selected.
     InvalidateRect(&r, false);
-    (void)immediate;
 }
 
 void CPlennaProView::Select(CDrawObj* object, bool add, bool notify)
