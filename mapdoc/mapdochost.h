@@ -6,6 +6,7 @@
 #include "platform/draw/colorref.h"
 
 class CDC;
+class CDrawObj;
 class CIconObj;
 class CObjectList;
 class CPlennaProView;
@@ -34,6 +35,31 @@ public:
     virtual void InvalidateMarkers(CPlennaProView*) {}
     // The position of the markup marker when it is set.
     virtual bool GetMarkupMarker(CPoint*) const { return false; }
+
+    // The main frame's object tool bars, shown and hidden by the edit mode.
+    virtual void ShowFigureToolBar(bool /*show*/) {}
+    virtual void ShowCustomInfoBar(bool /*show*/) {}
+    // The custom-information list marks exactly the active view's selection.
+    virtual void SyncListSelection() {}
+    // 0 holds the list's refresh; 1 releases it with one refresh.
+    virtual void SetListHold(int /*release*/) {}
+    // The panel's group filter: 0 all, 1 the search result, n >= 2 group n - 2.
+    virtual int GetGroupFilter() const { return 0; }
+    // A pending database command sent with a double-clicked map point; true
+    // when one was sent.
+    virtual bool SendAccessCommand(CPoint /*mapPoint*/) { return false; }
+    // The database program's notice of an edit ("ADD" with the map point,
+    // "MOVE" without); true when it was sent.
+    virtual bool NotifyAccessAction(std::string_view /*action*/, const CPoint* /*mapPoint*/) { return false; }
+    // The property sheets of several selected objects, on a working copy:
+    // the figure sheet "図形情報ﾌﾟﾛﾊﾟﾃｨ(複数)" and the custom-information sheet
+    // "ｶｽﾀﾑ情報ﾌﾟﾛﾊﾟﾃｨ(複数)" in their several-objects forms. The sheet's
+    // result (IDOK, IDCANCEL); *changed when the user changed anything.
+    virtual int EditSeveralFigures(CDrawObj* /*copy*/, bool* /*changed*/) { return 2; }
+    virtual int EditSeveralIcons(CIconObj* /*copy*/, bool* /*changed*/) { return 2; }
+    // The screen rectangle of a button of the figure tool bar (by index),
+    // under which its picker opens; empty when the bar is not shown.
+    virtual CRect FigureToolBarButton(int /*index*/) const { return {}; }
 
     // The icon, title font and colour of new custom information, which the
     // main frame's buttons set.

@@ -398,7 +398,7 @@ void CPlennaProDoc::RemoveObject(CDrawObj* object)
 {
     auto dropFromViews = [object](const CDocument* doc) {
         for (CPlennaProView* view : MapViewsOf(doc))
-            view->m_selection.RemoveObject(object);
+            view->RemoveFromSelection(object);
     };
     if (object->GetKind() == kDrawOle) {
         if (m_objects.RemoveObject(object))

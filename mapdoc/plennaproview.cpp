@@ -58,6 +58,7 @@ CPlennaProView::CPlennaProView()
     MapUpdateRange(ID_HALF_LEFT, ID_HALF_DOWN, &CPlennaProView::OnUpdateScroll);
     MapUpdate(ID_MOVE_TO_MARK, &CPlennaProView::OnUpdateMoveToMark);
     MapUpdate(ID_MAP_PROPERTIES, [](CCmdUI* ui) { ui->Enable(true); });
+    MapInputCommands();
 }
 
 CPlennaProView::~CPlennaProView()
@@ -76,16 +77,6 @@ void CPlennaProView::OnDestroy()
     goneReported_ = true;
     TheMapDocHost().OnMapViewGone(this);
     CView::OnDestroy();
-}
-
-bool CPlennaProView::OnEditProperties()
-{
-    if (m_selection.IsEmpty())
-        return false;
-    // One object edits itself; several are the select tool's.
-    if (m_selection.GetCount() == 1)
-        static_cast<CDrawObj*>(m_selection.GetHead())->OnEditProperties();
-    return true;
 }
 
 CPlennaProDoc* CPlennaProView::GetDocument() const { return static_cast<CPlennaProDoc*>(CView::GetDocument()); }
@@ -225,15 +216,6 @@ CPoint CPlennaProView::GetViewCenterGeo() const
                                                MulDiv(m_ptCenter.y, m_nDen, m_nNum));
 }
 
-void CPlennaProView::InvalObj(CDrawObj* object, bool immediate)
-{
-    const int margin = IsSelected(object) ? 4 : 1;
-    const CRect r = InflatedRect(object->GetDeviceRect(this), margin, margin);
-    InvalidateRect(&r, false);
-    if (immediate)
-        UpdateWindow();
-}
-
 void CPlennaProView::OnUpdate(CView*, intptr_t hint, CObject* hintObject)
 {
     if (!IsMapLoaded() || hint < 0 || hint >= 10)
@@ -270,7 +252,7 @@ void CPlennaProView::OnUpdate(CView*, intptr_t hint, CObject* hintObject)
         for (POSITION pos = list->GetHeadPosition(); pos;) {
             auto* obj = static_cast<CDrawObj*>(list->GetNext(pos));
             InvalObj(obj, true);
-            m_selection.RemoveObject(obj);
+            RemoveFromSelection(obj);
         }
         break;
     }
@@ -324,6 +306,11 @@ void CPlennaProView::OnActivateView(bool activate, CView* activateView, CView* d
         TheMapDocHost().SetStatusPaneText(1, ActivationLevelText());
     }
     CView::OnActivateView(activate, activateView, deactiveView);
+    // The handles go with the activation: their area while still drawn.
+    if (!activate && m_bActive && !m_selection.IsEmpty())
+        OnUpdate(nullptr, kHintObjectList, &m_selection);
+    if (!activate && m_bActive && GetCapture() == this && !m_bPanning)
+        OnCaptureLost();
     m_bActive = activate;
     if (activate) {
         if (TheMapDocHost().m_bAutoScroll) {

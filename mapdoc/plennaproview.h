@@ -1,9 +1,11 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "mapdoc/objectlist.h"
 #include "platform/base/geometry.h"
 #include "platform/draw/bitmap.h"
+#include "platform/draw/dcoverlay.h"
 #include "platform/framework/view.h"
 
 class CCmdUI;
@@ -28,6 +30,31 @@ constexpr unsigned ID_HALF_DOWN = 32910;
 constexpr unsigned ID_CENTER_HERE = 32911;
 constexpr unsigned ID_MOVE_TO_MARK = 32914;
 constexpr unsigned ID_EXPORT_CUSTOM_INFO = 32856;
+constexpr unsigned ID_CANCEL_EDIT = 32768;
+constexpr unsigned ID_MODE_NORMAL = 32819;
+constexpr unsigned ID_MODE_INFO = 32820;
+constexpr unsigned ID_MODE_FIGURE = 32823;
+constexpr unsigned ID_TOOL_SELECT = 32830;     // 32830 .. 32836: shapes 0, 2, 4, 5, 6, 1, 10
+constexpr unsigned ID_TOOL_RECT = 32831;
+constexpr unsigned ID_TOOL_ELLIPSE = 32832;
+constexpr unsigned ID_TOOL_POLYGON = 32833;
+constexpr unsigned ID_TOOL_POLYLINE = 32834;
+constexpr unsigned ID_TOOL_LINE = 32835;
+constexpr unsigned ID_TOOL_ROUTE = 32836;
+constexpr unsigned ID_LINE_STYLE = 32840;
+constexpr unsigned ID_FILL_COLOR = 32842;
+constexpr unsigned ID_LINE_COLOR = 32845;
+constexpr unsigned ID_FILL_PATTERN = 32846;
+constexpr unsigned ID_GROUP_CHANGE = 32857;
+constexpr unsigned ID_INFO_SELECT = 32871;
+constexpr unsigned ID_INFO_PLACE = 32872;
+constexpr unsigned ID_LINK_FIRST = 43000;  // the popup's link items
+constexpr unsigned ID_LINK_LAST = 44000;
+
+// Edit modes of a view.
+constexpr int kEditFigure = 0;
+constexpr int kEditInfo = 8;
+constexpr int kEditNormal = 9;
 
 // Edge zones of HitTestScrollZone.
 constexpr int kZoneUp = 1;
@@ -64,8 +91,13 @@ public:
     void OnActivateView(bool activate, CView* activateView, CView* deactiveView) override;
     void OnTimer(unsigned id) override;
     void OnLButtonDown(unsigned flags, CPoint point) override;
+    void OnLButtonUp(unsigned flags, CPoint point) override;
+    void OnLButtonDblClk(unsigned flags, CPoint point) override;
+    void OnRButtonUp(unsigned flags, CPoint point) override;
     void OnMButtonDown(unsigned flags, CPoint point) override;
     void OnMouseMove(unsigned flags, CPoint point) override;
+    // The right click at a screen point: the tool's handling, then the popup menu.
+    void OnContextMenu(CPoint screen);
     bool OnMouseWheel(unsigned flags, short delta, CPoint point) override;
     // The main frame forgets the view when it was its active map view.
     void OnDestroy() override;
@@ -84,10 +116,37 @@ public:
     int HitTestScrollZone(const CPoint& client) const;
     // Writes the selection to an exchange or text file the user names.
     void OnExportCustomInfo();
-    bool IsSelected(const CObject* object) const { return m_selection.Find(object) != nullptr; }
-    // Invalidates an object's area (enlarged for its handles when selected);
-    // immediate repaints it at once.
+    // In normal mode only the measuring range counts as selected.
+    bool IsSelected(const CObject* object) const;
+    // Invalidates an object's area: its box, the handles' margin when it is
+    // selected in the active view, and room for its labels. Call it before
+    // and after a change; the next paint draws the state (immediate is the
+    // same).
     void InvalObj(CDrawObj* object, bool immediate = false);
+
+    // The selection holds objects of one kind: selecting a figure switches
+    // to figure mode, an icon to information mode. Without add the old
+    // selection is dropped first; a null object only notifies.
+    void Select(CDrawObj* object, bool add = false, bool notify = true);
+    // The objects that meet a client rectangle, of the mode's kind; with
+    // ctrl from the program-wide list.
+    void SelectWithinRect(const CRect& client, bool add, bool ctrl);
+    void Deselect(CDrawObj* object);
+    // Without repaint; a tool working on the object lets go of it.
+    void RemoveFromSelection(CDrawObj* object);
+    // Copies of the selected objects, added to the document.
+    void CloneSelection();
+    // Replaces the measuring range (the old one freed).
+    void SetMeasureObject(CDrawObj* object);
+    // The entry warning of the topmost object at a map point (with a beep).
+    bool CheckEntryWarning(const CPoint& mapPoint);
+    void SetEditMode(int mode);
+
+    // The rubber band of a drag (client pixels), drawn by every paint.
+    void ShowBand(const CRect& rect);
+    void HideBand();
+    // What the paint draws last: rubber bands and other drag feedback.
+    CDCOverlay m_overlay;
 
     // The status texts (CP932): a map point's coordinates, and the level.
     static std::string CoordinateText(const CPoint& mapPoint);
@@ -128,6 +187,7 @@ public:
 
 protected:
     void OnPaint(CDC& dc) override;
+    void PaintContents(CDC& dc);
     QWidget* MakeViewWidget(QWidget* parent) override;
 
     // Moves the window contents by (dx, dy) and paints the uncovered strip at once.
@@ -159,6 +219,31 @@ private:
     // The properties command; false with nothing selected, which leaves it
     // to the document's map properties.
     bool OnEditProperties();
+    void OnModeNormal();
+    void OnModeFigure();
+    void OnModeInfo();
+    void OnToolCommand(unsigned id);
+    void OnCancelEdit();
+    void OnEditClear();
+    void OnUpdateEditClear(CCmdUI* cmdUI);
+    void OnSelectAll();
+    void OnUpdateSelectAll(CCmdUI* cmdUI);
+    void OnGroupChange();
+    void OnUpdateGroupChange(CCmdUI* cmdUI);
+    void OnLink(unsigned id);
+    // The links of the map at a map point, in link order.
+    std::vector<int> LinksAt(const CPoint& mapPoint) const;
+    // Opens a linked map and centres it on the point; false when nothing opened.
+    bool OpenLink(int link, const CPoint& mapPoint, bool fromPopup);
+    void OpenLinkAt(const CPoint& mapPoint);
+    class CDrawTool* CurrentTool() const;
+    void MapInputCommands();
+    static int ToolShapeOf(unsigned id);
+    void DispatchLButtonDown(unsigned flags, CPoint point);
+    void RunToolContextMenu(CPoint client);
+    // Losing the activation while the mouse is held.
+    void OnCaptureLost();
+    void OnFigureSetting(unsigned id);
 
     bool goneReported_ = false;
 };

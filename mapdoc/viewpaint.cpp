@@ -14,6 +14,15 @@
 
 void CPlennaProView::OnPaint(CDC& dc)
 {
+    // The drag feedback goes over whatever the paint drew.
+    const int saved = dc.SaveDC();
+    PaintContents(dc);
+    dc.RestoreDC(saved);
+    m_overlay.Paint(dc);
+}
+
+void CPlennaProView::PaintContents(CDC& dc)
+{
     CRect client;
     GetClientRect(&client);
     if (!IsMapLoaded()) {

@@ -2,6 +2,7 @@
 // the auto-scroll timer, middle-button panning, the wheel and centring.
 #include <cstdlib>
 
+#include "mapdoc/drawtool.h"
 #include "mapdoc/hints.h"
 #include "mapdoc/mapdochost.h"
 #include "mapdoc/plennaprodoc.h"
@@ -177,6 +178,8 @@ void CPlennaProView::OnLButtonDown(unsigned flags, CPoint point)
                                                        MulDiv(display.y, m_nDen, m_nNum));
             return;
         }
+        DispatchLButtonDown(flags, point);
+        return;
     }
     CView::OnLButtonDown(flags, point);
 }
@@ -263,8 +266,8 @@ void CPlennaProView::OnMouseMove(unsigned flags, CPoint point)
             SetPanCursor(dx > 0 ? kPanCursorWest : dx < 0 ? kPanCursorEast : kPanCursorNeutral);
         else
             SetPanCursor(dy > 0 ? kPanCursorNorth : kPanCursorSouth);
-    } else {
-        CView::OnMouseMove(flags, point);
+    } else if (CDrawTool* tool = CurrentTool()) {
+        tool->OnMouseMove(this, flags, point);
     }
     CRect client;
     GetClientRect(&client);

@@ -1,5 +1,7 @@
 #include "shell/plennasystemapp.h"
 
+#include <QToolBar>
+
 #include "mapdoc/childframe.h"
 #include "mapdoc/plennaprodoc.h"
 #include "mapdoc/plennaproview.h"
@@ -85,6 +87,44 @@ CMapDocHost::NewInfoDefaults CAppDocHost::GetNewInfoDefaults() const
     if (!app)
         return CMapDocHost::GetNewInfoDefaults();
     return {app->m_nCurrentIcon, GetFaceName(app->m_defaultFont), app->m_nTextSize, app->m_crTextColor};
+}
+
+void CAppDocHost::ShowFigureToolBar(bool show)
+{
+    if (CPlennaSystemApp* app = ThePlennaApp())
+        if (CMainFrame* frame = app->MainFrame()) {
+            if (show)
+                frame->ShowFigureToolBar();
+            else
+                frame->HideFigureToolBar();
+        }
+}
+
+void CAppDocHost::ShowCustomInfoBar(bool show)
+{
+    if (CPlennaSystemApp* app = ThePlennaApp())
+        if (CMainFrame* frame = app->MainFrame()) {
+            if (show)
+                frame->ShowCustomInfoBar();
+            else
+                frame->HideCustomInfoBar();
+        }
+}
+
+CRect CAppDocHost::FigureToolBarButton(int index) const
+{
+    CPlennaSystemApp* app = ThePlennaApp();
+    CMainFrame* frame = app ? app->MainFrame() : nullptr;
+    if (!frame || !frame->GetFigureToolBar()->ToolBar())
+        return {};
+    // The index counts buttons and separators, as the bar was filled.
+    QToolBar* bar = frame->GetFigureToolBar()->ToolBar();
+    QAction* action = frame->GetFigureToolBar()->GetButton(index);
+    QWidget* button = action ? bar->widgetForAction(action) : nullptr;
+    if (!button || !button->isVisible())
+        return {};
+    const QPoint at = button->mapToGlobal(QPoint(0, 0));
+    return {at.x(), at.y(), at.x() + button->width(), at.y() + button->height()};
 }
 
 CPlennaSystemApp* ThePlennaApp() { return dynamic_cast<CPlennaSystemApp*>(AfxGetApp()); }

@@ -34,6 +34,9 @@ public:
     void OnMapViewGone(CPlennaProView* view) override;
     // The application's current icon, font, size and colour.
     NewInfoDefaults GetNewInfoDefaults() const override;
+    void ShowFigureToolBar(bool show) override;
+    void ShowCustomInfoBar(bool show) override;
+    CRect FigureToolBarButton(int index) const override;
 };
 
 // The application object of PlennaSys: start-up in its fixed order, idle

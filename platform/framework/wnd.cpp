@@ -13,8 +13,10 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QStyleHints>
 #include <QResizeEvent>
 #include <QUrl>
 #include <QVariant>
@@ -52,6 +54,45 @@ public:
     explicit CWndBridge(CWnd* wnd) : wnd_(wnd) {}
     bool acceptFiles = false;
 
+private:
+    // Whether a press comes within the double-click time and distance of
+    // the last one, as Qt decides that a double click follows.
+    bool IsSecondPress(const QMouseEvent* e)
+    {
+        const QPoint at = e->globalPosition().toPoint();
+        const bool second = e->button() == lastButton_ && lastPressTime_ != 0 &&
+                            e->timestamp() - lastPressTime_ < static_cast<quint64>(
+                                QGuiApplication::styleHints()->mouseDoubleClickInterval()) &&
+                            (at - lastPressAt_).manhattanLength() <=
+                                QGuiApplication::styleHints()->mouseDoubleClickDistance();
+        if (second) {
+            lastButton_ = Qt::NoButton;
+            lastPressTime_ = 0;
+        } else {
+            lastButton_ = e->button();
+            lastPressTime_ = e->timestamp();
+            lastPressAt_ = at;
+        }
+        return second;
+    }
+    static unsigned ButtonFlag(Qt::MouseButton b)
+    {
+        return b == Qt::LeftButton ? MK_LBUTTON : b == Qt::RightButton ? MK_RBUTTON : b == Qt::MiddleButton ? MK_MBUTTON : 0;
+    }
+    void DeliverPress(Qt::MouseButton button, unsigned flags, CPoint p)
+    {
+        if (button == Qt::LeftButton)
+            wnd_->OnLButtonDown(flags, p);
+        else if (button == Qt::RightButton)
+            wnd_->OnRButtonDown(flags, p);
+        else if (button == Qt::MiddleButton)
+            wnd_->OnMButtonDown(flags, p);
+    }
+    Qt::MouseButton lastButton_ = Qt::NoButton;
+    Qt::MouseButton heldPress_ = Qt::NoButton;
+    quint64 lastPressTime_ = 0;
+    QPoint lastPressAt_;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -71,8 +112,21 @@ protected:
             auto* e = static_cast<QMouseEvent*>(event);
             const CPoint p = ToPoint(e->position());
             const unsigned flags = KeyFlags(e->buttons(), e->modifiers());
-            const bool press = event->type() == QEvent::MouseButtonPress;
+            bool press = event->type() == QEvent::MouseButtonPress;
             const bool dbl = event->type() == QEvent::MouseButtonDblClick;
+            // The press that Qt sends before a double click is the double
+            // click's own: the window sees down, up, double click, up.
+            if (press && IsSecondPress(e)) {
+                heldPress_ = e->button();
+                return false;
+            }
+            if (dbl)
+                heldPress_ = Qt::NoButton;
+            if (!press && !dbl && heldPress_ == e->button()) {
+                // No double click came after all: the press first.
+                heldPress_ = Qt::NoButton;
+                DeliverPress(e->button(), flags | ButtonFlag(e->button()), p);
+            }
             switch (e->button()) {
             case Qt::LeftButton:
                 if (dbl)

@@ -492,6 +492,7 @@ TEST_F(IconInView, OnlyTheIconToolsNewIconIsDroppedWhenItsSheetIsCancelledAtOnce
         {"placed by the tool, cancelled later", true, 501, false},
         {"loaded, pasted, imported or cloned", false, 0, false},
     };
+    ASSERT_TRUE(view->OnCommand(ID_MODE_INFO)) << "icons count as selected in the information mode";
     for (const auto& c : cases) {
         auto* icon = new CancelledIcon(CRect{anchor.x, anchor.y, anchor.x, anchor.y});
         icon->m_bJustPlaced = c.justPlaced;

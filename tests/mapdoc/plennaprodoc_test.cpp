@@ -505,6 +505,8 @@ TEST_F(RasterViewTest, UpdateHints)
 {
     auto* a = new CDrawObj(PixelsToGeo(1, 1, 5, 5));
     auto* b = new CDrawObj(PixelsToGeo(6, 6, 9, 9));
+    // Objects count as selected outside normal mode.
+    view->m_nEditMode = kEditFigure;
     view->m_selection.AddTail(a);
     view->m_selection.AddTail(b);
 
