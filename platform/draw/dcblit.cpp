@@ -166,16 +166,23 @@ void CDC::CopyPartlyPending(const QRect& target, const CBitmap::Pixels& source, 
     std::vector<QRect> copied;
     source.Split(read, &filled, &copied);
     const QPoint shift = target.topLeft() - sourceRect.topLeft();
-    if (!filled.empty()) {
-        QPainter* p = Surface(read.translated(shift));
-        p->save();
-        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-        for (const auto& [r, color] : filled)
-            p->fillRect(r.translated(shift), QColor::fromRgb(color));
-        p->restore();
-    }
+    QPainter* p = Surface(read.translated(shift));
+    if (!p)
+        return;
+    QImage converted;
+    if (source.image.format() != QImage::Format_RGB32 && !copied.empty())
+        converted = source.image.convertToFormat(QImage::Format_RGB32);
+    const QImage& opaque = converted.isNull() ? source.image : converted;
+    // One painter state for every part: the same pixels as a copy per part.
+    p->save();
+    p->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p->setCompositionMode(CanCombine() ? QPainter::CompositionMode_Source : QPainter::CompositionMode_SourceOver);
     for (const QRect& r : copied)
-        Blit(r.translated(shift), source.image, r, SRCCOPY);
+        p->drawImage(r.translated(shift), opaque, r);
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    for (const auto& [r, color] : filled)
+        p->fillRect(r.translated(shift), QColor::fromRgb(color));
+    p->restore();
 }
 
 int CDC::StretchDIBits(int x, int y, int width, int height, int xSrc, int ySrc, int srcWidth, int srcHeight,
