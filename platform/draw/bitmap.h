@@ -63,8 +63,12 @@ public:
             int rows = 0;
             std::vector<QRgb> tiles;
             int waiting = 0;
+            int cuts = 0;  // drawings that wrote part of it
         };
         static constexpr int kTile = 32;
+        // Many small drawings over a fill cost more in tiles than they save:
+        // after this many cuts the rest is written whole.
+        static constexpr int kMaxCuts = 64;
         QImage image;
         std::optional<Pending> pending;
 
@@ -82,6 +86,10 @@ public:
         QRect TileRect(int column, int row) const;
         void WriteTile(int index);
         void WriteRect(const QRect& rect, QRgb color);
+        // Writes the waiting tiles that meet part (within area); true when any did.
+        bool WriteTiles(const QRect& part);
+        // After a drawing wrote part of the fill.
+        void Cut();
     };
     const std::shared_ptr<Pixels>& SharedPixels() const { return m_pixels; }
 

@@ -219,9 +219,18 @@ void CBitmap::Pixels::WritePending(const QRect& touched)
     const QRect part = touched & pending->area;
     if (part.isEmpty())
         return;
+    if (WriteTiles(part))
+        Cut();
+    else if (pending->waiting == 0)
+        pending.reset();
+}
+
+bool CBitmap::Pixels::WriteTiles(const QRect& part)
+{
     const QPoint origin = pending->area.topLeft();
     const int c0 = (part.left() - origin.x()) / kTile, c1 = (part.right() - origin.x()) / kTile;
     const int r0 = (part.top() - origin.y()) / kTile, r1 = (part.bottom() - origin.y()) / kTile;
+    bool wrote = false;
     for (int r = r0; r <= r1; ++r) {
         QRgb* row = pending->tiles.data() + static_cast<size_t>(r) * pending->columns;
         // Runs of waiting tiles of one colour are written as one rectangle.
@@ -238,10 +247,18 @@ void CBitmap::Pixels::WritePending(const QRect& touched)
             std::fill(row + c, row + end + 1, 0u);
             pending->waiting -= end + 1 - c;
             c = end + 1;
+            wrote = true;
         }
     }
-    if (pending->waiting == 0)
-        pending.reset();
+    return wrote;
+}
+
+void CBitmap::Pixels::Cut()
+{
+    if (pending->waiting > 0 && ++pending->cuts <= kMaxCuts)
+        return;
+    WriteTiles(pending->area);
+    pending.reset();
 }
 
 void CBitmap::Pixels::Fill(const QRect& area, QRgb color, bool start)
@@ -265,6 +282,7 @@ void CBitmap::Pixels::Fill(const QRect& area, QRgb color, bool start)
         return;
     }
     const QRect inside = area & pending->area;
+    bool cut = false;
     if (!inside.isEmpty()) {
         const QPoint origin = pending->area.topLeft();
         const int c0 = (inside.left() - origin.x()) / kTile, c1 = (inside.right() - origin.x()) / kTile;
@@ -281,6 +299,7 @@ void CBitmap::Pixels::Fill(const QRect& area, QRgb color, bool start)
                 } else if (tile != color) {
                     WriteTile(index);
                     WriteRect(rect & inside, color);
+                    cut = true;
                 }
             }
     }
@@ -288,7 +307,9 @@ void CBitmap::Pixels::Fill(const QRect& area, QRgb color, bool start)
     if (!pending->area.contains(area))
         for (const QRect& rect : QRegion(area).subtracted(QRegion(pending->area)))
             WriteRect(rect, color);
-    if (pending->waiting == 0)
+    if (cut)
+        Cut();
+    else if (pending->waiting == 0)
         pending.reset();
 }
 

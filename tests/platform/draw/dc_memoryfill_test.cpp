@@ -128,6 +128,19 @@ const Case kCases[] = {
          dc.SelectObject(old);
          dc.InvertRect(CRect{0, 44, 64, 48});
      }},
+    {"fill cut by more small drawings than it waits for, then filled over",
+     [](CDC& dc) {
+         dc.FillSolidRect(CRect{0, 0, kW, kH}, kSea);
+         for (int i = 0; i < 90; ++i) {
+             const int x = (i * 37) % kW, y = (i * 23) % kH;
+             dc.MoveTo(x, y);
+             dc.LineTo(x + 3, y + 1);
+             if (i == 40)
+                 Land(dc, 0, 0, 40, 40);
+         }
+         dc.FillSolidRect(CRect{5, 5, 60, 20}, kSea);
+         Land(dc, 20, 30, 64, 48);
+     }},
     {"fill read back, then filled again",
      [](CDC& dc) {
          dc.FillSolidRect(CRect{0, 0, kW, kH}, kSea);
