@@ -4,6 +4,9 @@
 
 #include <QImage>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 class CDC;
 
@@ -33,19 +36,63 @@ public:
     bool CreateFromImage(const QImage& image);
 
     Kind GetKind() const override { return Kind::Bitmap; }
-    bool IsCreated() const override { return m_image && !m_image->isNull(); }
-    void DeleteObject() override { m_image.reset(); }
+    bool IsCreated() const override { return m_pixels && !m_pixels->image.isNull(); }
+    void DeleteObject() override { m_pixels.reset(); }
 
     int GetBitmap(BITMAP* info) const;
-    CSize GetBitmapDimension() const { return {Image().width(), Image().height()}; }
-    bool IsMonochrome() const { return Image().format() == QImage::Format_Mono; }
+    CSize GetBitmapDimension() const;
+    bool IsMonochrome() const;
 
+    // The pixels, with any fill still waiting written into them.
     const QImage& Image() const;
     QImage& Image();
-    // The pixels, shared with a memory context the bitmap is selected into, so
-    // that deleting the bitmap first leaves the context nothing dangling.
-    const std::shared_ptr<QImage>& SharedImage() const { return m_image; }
+
+    // The pixels of a colour bitmap and the solid fills that a memory context
+    // has not written into them yet: they are written where the pixels are
+    // read or drawn over, and a copy out of the bitmap fills its target where
+    // they still wait instead of copying. Shared with a memory context the
+    // bitmap is selected into, so that deleting the bitmap first leaves the
+    // context nothing dangling.
+    struct Pixels {
+        // Within area, each tile of kTile x kTile pixels (counted from area's
+        // top-left corner) is either written (0) or all of one colour that
+        // waits (0xFFRRGGBB).
+        struct Pending {
+            QRect area;
+            int columns = 0;
+            int rows = 0;
+            std::vector<QRgb> tiles;
+            int waiting = 0;
+            int cuts = 0;  // drawings that wrote part of it
+        };
+        static constexpr int kTile = 32;
+        // Many small drawings over a fill cost more in tiles than they save:
+        // after this many cuts the rest is written whole.
+        static constexpr int kMaxCuts = 64;
+        QImage image;
+        std::optional<Pending> pending;
+
+        // Writes what waits where it meets touched (everything without it).
+        void WritePending();
+        void WritePending(const QRect& touched);
+        // An opaque fill of area (within the image, 32-bit pixels): held back
+        // where it covers whole tiles of a pending fill or starts one (start),
+        // written at once elsewhere.
+        void Fill(const QRect& area, QRgb color, bool start);
+        // The parts of read (within the image) as pending colours and as pixels to copy.
+        void Split(const QRect& read, std::vector<std::pair<QRect, QRgb>>* filled, std::vector<QRect>* copied) const;
+
+    private:
+        QRect TileRect(int column, int row) const;
+        void WriteTile(int index);
+        void WriteRect(const QRect& rect, QRgb color);
+        // Writes the waiting tiles that meet part (within area); true when any did.
+        bool WriteTiles(const QRect& part);
+        // After a drawing wrote part of the fill.
+        void Cut();
+    };
+    const std::shared_ptr<Pixels>& SharedPixels() const { return m_pixels; }
 
 private:
-    std::shared_ptr<QImage> m_image;
+    std::shared_ptr<Pixels> m_pixels;
 };

@@ -111,9 +111,10 @@ bool CDC::DeleteDC()
 void CDC::Flush()
 {
     EndImagePainter();
-    if (m_monoSelected && m_bitmapImage) {
+    ApplyPendingFill();
+    if (m_monoSelected && m_bitmapPixels) {
         // White stays bit 1, every other colour becomes bit 0.
-        QImage& mono = *m_bitmapImage;
+        QImage& mono = m_bitmapPixels->image;
         for (int y = 0; y < m_monoWork.height(); ++y) {
             const auto* line = reinterpret_cast<const QRgb*>(m_monoWork.constScanLine(y));
             for (int x = 0; x < m_monoWork.width(); ++x)
@@ -124,7 +125,6 @@ void CDC::Flush()
 
 void CDC::EndImagePainter()
 {
-    ApplyPendingFill();
     if (m_ownPainter) {
         m_ownPainter->end();
         m_ownPainter.reset();
@@ -134,11 +134,15 @@ void CDC::EndImagePainter()
 
 void CDC::ReleaseBitmap()
 {
-    if (!m_bitmapImage)
+    if (!m_bitmapPixels)
         return;
-    Flush();
+    // A pending fill stays with the bitmap's pixels.
+    if (m_monoSelected)
+        Flush();
+    else
+        EndImagePainter();
     m_bitmapObject = nullptr;
-    m_bitmapImage.reset();
+    m_bitmapPixels.reset();
     m_monoSelected = false;
     m_monoWork = QImage();
     m_image = nullptr;
@@ -164,54 +168,49 @@ QPainter* CDC::SurfaceAsIs()
 QPainter* CDC::Surface()
 {
     QPainter* p = SurfaceAsIs();
-    if (p && m_pendingFill)
+    if (p)
         ApplyPendingFill();
+    return p;
+}
+
+QPainter* CDC::Surface(const QRect& touched)
+{
+    QPainter* p = SurfaceAsIs();
+    if (p)
+        ApplyPendingFill(touched);
     return p;
 }
 
 bool CDC::DefersFill() const
 {
-    return m_memory && m_bitmapImage && !m_monoSelected && m_image && !m_image->isNull() && !m_external &&
+    return m_memory && m_bitmapPixels && !m_monoSelected && m_image && !m_image->isNull() && !m_external &&
            (!m_painter || m_painter->compositionMode() == QPainter::CompositionMode_SourceOver);
+}
+
+CBitmap::Pixels* CDC::PendingPixels() const
+{
+    return m_bitmapPixels && !m_monoSelected && m_bitmapPixels->pending ? m_bitmapPixels.get() : nullptr;
 }
 
 void CDC::ApplyPendingFill()
 {
-    if (!m_pendingFill)
-        return;
-    const PendingFill fill = *m_pendingFill;
-    m_pendingFill.reset();
-    QPainter* p = SurfaceAsIs();
-    if (!p)
-        return;
-    // The clip of the time of the fill is already in its region.
-    p->save();
-    p->setClipping(false);
-    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    for (const QRect& r : fill.region)
-        p->fillRect(r, fill.color);
-    p->restore();
+    if (CBitmap::Pixels* pixels = PendingPixels())
+        pixels->WritePending();
+}
+
+void CDC::ApplyPendingFill(const QRect& touched)
+{
+    if (CBitmap::Pixels* pixels = PendingPixels())
+        pixels->WritePending(touched);
 }
 
 void CDC::OpaqueFill(const QRect& area, const QColor& color, bool mayStart)
 {
-    // What the fill covers of a pending one would be painted over: the rest
-    // of the pending fill is apart from it and may wait, while it stays simple.
-    if (m_pendingFill) {
-        m_pendingFill->region -= area;
-        if (m_pendingFill->region.isEmpty()) {
-            // Covered whole: this fill waits in its place.
-            m_pendingFill->region = QRegion(area);
-            m_pendingFill->color = color;
-            return;
-        }
-        if (m_pendingFill->region.rectCount() > kMaxPendingRects)
-            ApplyPendingFill();
-    } else if (mayStart && DefersFill()) {
-        m_pendingFill = PendingFill{QRegion(area), color};
+    if (DefersFill() && (mayStart || PendingPixels())) {
+        m_bitmapPixels->Fill(area, color.rgb(), mayStart);
         return;
     }
-    if (QPainter* p = SurfaceAsIs())
+    if (QPainter* p = Surface(area))
         p->fillRect(area, color);
 }
 
@@ -325,15 +324,17 @@ CBitmap* CDC::SelectObject(CBitmap* bitmap)
     EndImagePainter();
     ReleaseBitmap();
     m_bitmapObject = bitmap;
-    m_bitmapImage = bitmap->SharedImage();
-    QImage& image = *m_bitmapImage;
+    m_bitmapPixels = bitmap->SharedPixels();
+    QImage& image = m_bitmapPixels->image;
     if (bitmap->IsMonochrome()) {
         m_monoSelected = true;
         m_monoWork = image.convertToFormat(QImage::Format_RGB32);
         m_image = &m_monoWork;
     } else {
-        if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32_Premultiplied)
+        if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32_Premultiplied) {
+            m_bitmapPixels->WritePending();
             image = image.convertToFormat(QImage::Format_RGB32);
+        }
         m_image = &image;
     }
     return old;

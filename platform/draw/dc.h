@@ -332,21 +332,27 @@ private:
     void Init();
     void Record(const char* call, std::initializer_list<int32_t> args, const std::string& text = {}) const;
     // The painter to draw with, started on the image target when needed; null
-    // when there is nothing to draw on.
+    // when there is nothing to draw on. A pending fill is written first where
+    // it meets touched (device pixels that the drawing may read or write), or
+    // all of it.
     QPainter* Surface();
-    // Surface without applying a pending fill first.
+    QPainter* Surface(const QRect& touched);
+    // Surface without writing a pending fill first.
     QPainter* SurfaceAsIs();
-    // A memory context's solid fills wait until something else draws or
-    // reads its pixels; an opaque fill over part of a pending one takes that
-    // part out of it, and a copy from pixels all pending is a fill of the
-    // target. A paint that fills its bitmap, covers it with the map's
-    // background and copies it out fills twice instead of filling twice and copying.
+    // A memory context's solid fills wait in its bitmap (CBitmap::Pixels)
+    // until something else draws on or reads their pixels; an opaque fill of
+    // the same colour joins a pending one, of another colour takes its area out
+    // of it, and a copy out of the bitmap fills its target where the pixels are
+    // still pending. A paint that fills its bitmap, covers it with the map's
+    // background and copies it out writes each pixel once where nothing else
+    // was drawn.
     bool DefersFill() const;
+    CBitmap::Pixels* PendingPixels() const;
     void ApplyPendingFill();
+    void ApplyPendingFill(const QRect& touched);
     // An opaque fill of area (device pixels within the bounds, not empty);
     // mayStart: it may wait when no fill is pending.
     void OpaqueFill(const QRect& area, const QColor& color, bool mayStart);
-    static constexpr int kMaxPendingRects = 32;
     void EndImagePainter();
     void ReleaseBitmap();
     void ApplyClip();
@@ -376,7 +382,12 @@ private:
     static void PaintPoints(QPainter& p, const std::vector<QPoint>& points, COLORREF color);
     bool RoundFigure(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight);
     void DrawTextRun(QPainter& p, QPoint origin, const std::string& text);
+    // Device pixels the text drawn at origin may touch, at most.
+    QRect TextBounds(QPoint origin, const std::string& text) const;
     bool Blit(const QRect& target, const QImage& source, const QRect& sourceRect, uint32_t rop);
+    // An unstretched SRCCOPY out of a bitmap with a pending fill: fills where
+    // the source is pending, copies the rest.
+    void CopyPartlyPending(const QRect& target, const CBitmap::Pixels& source, const QRect& sourceRect);
     QImage ColorImage(const QImage& source) const;
 
     QPainter* m_painter = nullptr;
@@ -385,7 +396,7 @@ private:
     QImage* m_image = nullptr;
     CBitmap* m_bitmapObject = nullptr;  // only compared and handed back
     CPalette* m_paletteObject = nullptr;
-    std::shared_ptr<QImage> m_bitmapImage;
+    std::shared_ptr<CBitmap::Pixels> m_bitmapPixels;
     QImage m_monoWork;
     bool m_monoSelected = false;
     bool m_rasterEngine = false;
@@ -399,9 +410,4 @@ private:
     dcraster::DashState m_dash;
     std::vector<State> m_saved;
     std::vector<DrawRecord>* m_log = nullptr;
-    struct PendingFill {
-        QRegion region;  // device pixels, within the bounds they were filled in
-        QColor color;
-    };
-    std::optional<PendingFill> m_pendingFill;
 };

@@ -41,11 +41,11 @@ QImage CDC::ColorImage(const QImage& source) const
 
 bool CDC::Blit(const QRect& target, const QImage& source, const QRect& sourceRect, uint32_t rop)
 {
-    QPainter* p = Surface();
-    if (!p)
-        return false;
     QPainter::CompositionMode mode;
     if (!ModeFor(rop, &mode))
+        return false;
+    QPainter* p = Surface(target);
+    if (!p)
         return false;
     if (!CanCombine())
         mode = QPainter::CompositionMode_SourceOver;
@@ -66,8 +66,7 @@ bool CDC::Blit(const QRect& target, const QImage& source, const QRect& sourceRec
 bool CDC::PatBlt(int x, int y, int width, int height, uint32_t rop)
 {
     Record("PatBlt", {x, y, width, height, static_cast<int32_t>(rop)});
-    QPainter* p = Surface();
-    if (!p)
+    if (!SurfaceAsIs())
         return true;
     QPoint a = Dev(x, y);
     int l = a.x(), t = a.y(), r = a.x() + width, b = a.y() + height;
@@ -78,6 +77,7 @@ bool CDC::PatBlt(int x, int y, int width, int height, uint32_t rop)
     if (l == r || t == b)
         return true;
     const QRect rect = RectOf(l, t, r, b);
+    QPainter* p = Surface(rect);
     p->save();
     p->setBrushOrigin(QPoint(m_state.brushOrg.x, m_state.brushOrg.y));
     switch (rop) {
@@ -113,7 +113,7 @@ bool CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int xSrc,
     if (!source || !source->m_image || source->m_image->isNull() || width == 0 || height == 0 || srcWidth == 0 ||
         srcHeight == 0)
         return false;
-    if (!Surface())
+    if (!SurfaceAsIs())
         return true;
     const QPoint a = Dev(x, y);
     const QPoint s = source->Dev(xSrc, ySrc);
@@ -129,17 +129,15 @@ bool CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int xSrc,
         target.moveLeft(a.x() + width);
     if (height < 0)
         target.moveTop(a.y() + height);
-    // A copy of pixels that are all one pending fill is a fill of the target.
-    if (source != this && source->m_pendingFill && rop == SRCCOPY &&
-        QRegion(sourceRect).subtracted(source->m_pendingFill->region).isEmpty()) {
-        QPainter* p = Surface();
-        p->save();
-        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-        p->fillRect(target, source->m_pendingFill->color);
-        p->restore();
+    const bool sameSize = target.size() == sourceRect.size();
+    if (const CBitmap::Pixels* pending = source->PendingPixels();
+        pending && rop == SRCCOPY && sameSize && !mirrorX && !mirrorY && source != this &&
+        !(m_image && m_image->constBits() == pending->image.constBits())) {
+        CopyPartlyPending(target, *pending, sourceRect);
         return true;
     }
-    source->ApplyPendingFill();
+    // The source's pending fill is written where it is read.
+    source->ApplyPendingFill(sourceRect);
     // The source's pixels are read in place unless they need changing first,
     // or are the target's own and could be overwritten while being read.
     const QImage* pixels = source->m_image;
@@ -157,6 +155,34 @@ bool CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int xSrc,
         sourceRect = changed.rect();
     }
     return Blit(target, *pixels, sourceRect, rop);
+}
+
+void CDC::CopyPartlyPending(const QRect& target, const CBitmap::Pixels& source, const QRect& sourceRect)
+{
+    const QRect read = sourceRect & source.image.rect();
+    if (read.isEmpty())
+        return;
+    std::vector<std::pair<QRect, QRgb>> filled;
+    std::vector<QRect> copied;
+    source.Split(read, &filled, &copied);
+    const QPoint shift = target.topLeft() - sourceRect.topLeft();
+    QPainter* p = Surface(read.translated(shift));
+    if (!p)
+        return;
+    QImage converted;
+    if (source.image.format() != QImage::Format_RGB32 && !copied.empty())
+        converted = source.image.convertToFormat(QImage::Format_RGB32);
+    const QImage& opaque = converted.isNull() ? source.image : converted;
+    // One painter state for every part: the same pixels as a copy per part.
+    p->save();
+    p->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p->setCompositionMode(CanCombine() ? QPainter::CompositionMode_Source : QPainter::CompositionMode_SourceOver);
+    for (const QRect& r : copied)
+        p->drawImage(r.translated(shift), opaque, r);
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    for (const auto& [r, color] : filled)
+        p->fillRect(r.translated(shift), QColor::fromRgb(color));
+    p->restore();
 }
 
 int CDC::StretchDIBits(int x, int y, int width, int height, int xSrc, int ySrc, int srcWidth, int srcHeight,
@@ -195,7 +221,7 @@ int CDC::StretchDIBits(int x, int y, int width, int height, int xSrc, int ySrc, 
     QPainter::CompositionMode mode;
     if (!ModeFor(rop, &mode))
         return 0;
-    QPainter* p = Surface();
+    QPainter* p = SurfaceAsIs();
     if (!p)
         return srcHeight;
     if (!CanCombine())
@@ -212,6 +238,8 @@ int CDC::StretchDIBits(int x, int y, int width, int height, int xSrc, int ySrc, 
     const int64_t vb = std::min<int64_t>(top + h, int64_t{bounds.bottom()} + 1);
     if (vr <= vl || vb <= vt)
         return srcHeight;
+    ApplyPendingFill(QRect(static_cast<int>(vl), static_cast<int>(vt), static_cast<int>(vr - vl),
+                           static_cast<int>(vb - vt)));
 
     // Nearest source pixel of each visible destination pixel (the colour-on-colour mode).
     const QRgb outside = mode == QPainter::CompositionMode_Source ? 0u : dcraster::Neutral(mode);
@@ -268,9 +296,7 @@ int CDC::GetDIBits(const CBitmap* bitmap, unsigned startScan, unsigned lines, vo
 {
     if (!bitmap || !bitmap->IsCreated() || !header)
         return 0;
-    if (bitmap == m_bitmapObject)
-        const_cast<CDC*>(this)->ApplyPendingFill();
-    const QImage& image = bitmap->Image();
+    const QImage& image = bitmap->Image();  // with a pending fill written
     if (header->biBitCount != 24)
         return 0;
     header->biSize = 40;
@@ -314,14 +340,14 @@ bool CDC::DrawIconEx(int x, int y, const CIcon* icon, int width, int height)
     Record("DrawIconEx", {x, y, width, height});
     if (!icon || icon->IsNull())
         return false;
-    QPainter* p = Surface();
-    if (!p)
+    if (!SurfaceAsIs())
         return true;
     if (width <= 0)
         width = icon->Width();
     if (height <= 0)
         height = icon->Height();
     const QRect target(Dev(x, y), QSize(width, height));
+    QPainter* p = Surface(target);
     p->save();
     p->setRenderHint(QPainter::SmoothPixmapTransform, false);
     if (CanCombine()) {

@@ -43,9 +43,21 @@ bool CDC::DirectPixels() const
 
 void CDC::PointsRop(const std::vector<QPoint>& points, COLORREF color)
 {
-    QPainter* p = Surface();
-    if (!p || points.empty())
+    if (points.empty())
         return;
+    QPainter* p = SurfaceAsIs();
+    if (!p)
+        return;
+    if (PendingPixels()) {
+        int l = points[0].x(), r = l, t = points[0].y(), b = t;
+        for (const QPoint& pt : points) {
+            l = std::min(l, pt.x());
+            r = std::max(r, pt.x());
+            t = std::min(t, pt.y());
+            b = std::max(b, pt.y());
+        }
+        ApplyPendingFill(QRect(QPoint(l, t), QPoint(r, b)));
+    }
     const QRgb rgb = dcraster::ToRgb(color);
     if (DirectPixels()) {
         // The painter has its own copy of the pixels (begin detached them) and
@@ -73,7 +85,7 @@ void CDC::RectsRop(const std::vector<QRect>& rects, COLORREF color)
     if (!SurfaceAsIs())
         return;
     const std::vector<Pass> passes = Passes(m_state.rop2);
-    if (m_pendingFill && passes.size() == 1 && passes[0].mode == QPainter::CompositionMode_SourceOver &&
+    if (PendingPixels() && passes.size() == 1 && passes[0].mode == QPainter::CompositionMode_SourceOver &&
         DefersFill()) {
         const QRect bounds = Bounds();
         const QColor c = QColor::fromRgb(dcraster::Apply(passes[0].source, dcraster::ToRgb(color)));
@@ -82,9 +94,13 @@ void CDC::RectsRop(const std::vector<QRect>& rects, COLORREF color)
                 OpaqueFill(area, c, false);
         return;
     }
-    QPainter* p = Surface();
-    if (!p)
-        return;
+    QPainter* p = SurfaceAsIs();
+    if (PendingPixels()) {
+        QRect touched;
+        for (const QRect& r : rects)
+            touched |= r;
+        ApplyPendingFill(touched);
+    }
     const QRgb rgb = dcraster::ToRgb(color);
     for (const Pass& pass : passes) {
         p->setCompositionMode(pass.mode);
@@ -99,7 +115,7 @@ void CDC::RectsRop(const std::vector<QRect>& rects, COLORREF color)
 
 void CDC::Figure(QRect box, const Render& render)
 {
-    QPainter* p = Surface();
+    QPainter* p = Surface(box);
     if (!p)
         return;
     const std::vector<Pass> passes = Passes(m_state.rop2);
@@ -211,7 +227,7 @@ bool CDC::LineTo(int x, int y)
     const QPoint a = Dev(m_state.position);
     const QPoint b = Dev(x, y);
     m_state.position = {x, y};
-    if (m_state.penStyle == PS_NULL || !Surface())
+    if (m_state.penStyle == PS_NULL || !SurfaceAsIs())
         return true;
     if (ThinPen()) {
         DrawThin({a, b}, false, m_dash);
@@ -235,7 +251,7 @@ bool CDC::Polyline(const CPoint* points, int count)
         for (int i = 0; i < count; ++i)
             m_log->back().args.insert(m_log->back().args.end(), {points[i].x, points[i].y});
     }
-    if (m_state.penStyle == PS_NULL || !Surface())
+    if (m_state.penStyle == PS_NULL || !SurfaceAsIs())
         return true;
     std::vector<QPoint> device(count);
     for (int i = 0; i < count; ++i)
@@ -267,7 +283,7 @@ bool CDC::Polygon(const CPoint* points, int count)
         for (int i = 0; i < count; ++i)
             m_log->back().args.insert(m_log->back().args.end(), {points[i].x, points[i].y});
     }
-    if (!Surface())
+    if (!SurfaceAsIs())
         return true;
     QPolygon polygon(count);
     std::vector<QPoint> device(count);
@@ -286,8 +302,8 @@ bool CDC::Polygon(const CPoint* points, int count)
     const QPen wide = WidePen();
     const QPoint brushOrg(m_state.brushOrg.x, m_state.brushOrg.y);
     if (PlainCopy() && penPixels <= 1) {
-        QPainter* p = Surface();
         if (fill) {
+            QPainter* p = Surface(polygon.boundingRect().adjusted(-1, -1, 1, 1));
             p->setPen(Qt::NoPen);
             p->setBrush(brush);
             p->setBrushOrigin(brushOrg);
@@ -412,7 +428,7 @@ bool CDC::RoundRect(int left, int top, int right, int bottom, int ellipseWidth, 
 
 bool CDC::RoundFigure(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight)
 {
-    if (!Surface())
+    if (!SurfaceAsIs())
         return true;
     const Shape shape = ellipseWidth < 0 ? Shape::Ellipse : Shape::RoundRect;
     QPoint a = Dev(left, top), b = Dev(right, bottom);

@@ -7,17 +7,18 @@ using dcraster::RectOf;
 COLORREF CDC::SetPixel(int x, int y, COLORREF color)
 {
     Record("SetPixel", {x, y, static_cast<int32_t>(color)});
-    QPainter* p = Surface();
+    const QRect pixel(Dev(x, y), QSize(1, 1));
+    QPainter* p = Surface(pixel);
     if (!p)
         return CLR_INVALID;
-    p->fillRect(QRect(Dev(x, y), QSize(1, 1)), QColor::fromRgb(dcraster::ToRgb(color)));
+    p->fillRect(pixel, QColor::fromRgb(dcraster::ToRgb(color)));
     return color & 0xFFFFFF;
 }
 
 COLORREF CDC::GetPixel(int x, int y) const
 {
-    const_cast<CDC*>(this)->ApplyPendingFill();
     const QPoint d = Dev(x, y);
+    const_cast<CDC*>(this)->ApplyPendingFill(QRect(d, QSize(1, 1)));
     if (!m_image || !m_image->rect().contains(d))
         return CLR_INVALID;
     const QRgb c = static_cast<const QImage*>(m_image)->pixel(d);
@@ -28,12 +29,12 @@ void CDC::FillRect(const CRect& rect, const CBrush* brush)
 {
     Record("FillRect", {rect.left, rect.top, rect.right, rect.bottom, brush ? brush->Style() : BS_NULL,
                         brush ? static_cast<int32_t>(brush->Color()) : 0});
-    QPainter* p = Surface();
-    if (!p || !brush || !brush->IsCreated() || brush->Style() == BS_NULL)
+    if (!SurfaceAsIs() || !brush || !brush->IsCreated() || brush->Style() == BS_NULL)
         return;
     const QPoint a = Dev(rect.left, rect.top), b = Dev(rect.right, rect.bottom);
     if (b.x() <= a.x() || b.y() <= a.y())
         return;
+    QPainter* p = Surface(RectOf(a.x(), a.y(), b.x(), b.y()));
     p->setBrushOrigin(QPoint(m_state.brushOrg.x, m_state.brushOrg.y));
     p->fillRect(RectOf(a.x(), a.y(), b.x(), b.y()),
                 BrushFor(brush->Style(), brush->Color(), brush->Pattern()));
@@ -51,10 +52,10 @@ void CDC::FillSolidRect(const CRect& rect, COLORREF color)
             OpaqueFill(area, QColor::fromRgb(dcraster::ToRgb(color)), true);
         return;
     }
-    QPainter* p = Surface();
-    if (!p)
-        return;
     if (b.x() <= a.x() || b.y() <= a.y())
+        return;
+    QPainter* p = Surface(RectOf(a.x(), a.y(), b.x(), b.y()));
+    if (!p)
         return;
     p->fillRect(RectOf(a.x(), a.y(), b.x(), b.y()), QColor::fromRgb(dcraster::ToRgb(color)));
 }
@@ -67,12 +68,12 @@ void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF color)
 void CDC::InvertRect(const CRect& rect)
 {
     Record("InvertRect", {rect.left, rect.top, rect.right, rect.bottom});
-    QPainter* p = Surface();
-    if (!p)
+    if (!SurfaceAsIs())
         return;
     const QPoint a = Dev(rect.left, rect.top), b = Dev(rect.right, rect.bottom);
     if (b.x() <= a.x() || b.y() <= a.y())
         return;
+    QPainter* p = Surface(RectOf(a.x(), a.y(), b.x(), b.y()));
     p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     p->fillRect(RectOf(a.x(), a.y(), b.x(), b.y()), QColor(255, 255, 255));
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -95,13 +96,13 @@ void CDC::FrameRect(const CRect& rect, const CBrush* brush)
 void CDC::DrawFocusRect(const CRect& rect)
 {
     Record("DrawFocusRect", {rect.left, rect.top, rect.right, rect.bottom});
-    QPainter* p = Surface();
-    if (!p)
+    if (!SurfaceAsIs())
         return;
     const QPoint a = Dev(rect.left, rect.top), b = Dev(rect.right, rect.bottom);
     const int l = a.x(), t = a.y(), r = b.x(), bt = b.y();
     if (r <= l || bt <= t)
         return;
+    QPainter* p = Surface(RectOf(l, t, r, bt));
     const QRect bounds = Bounds();
     std::vector<QPoint> points;
     auto add = [&](int x, int y) {

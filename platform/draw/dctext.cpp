@@ -4,6 +4,7 @@
 #include "platform/text/mbcs.h"
 
 #include <QFontMetrics>
+#include <algorithm>
 
 namespace {
 
@@ -65,13 +66,32 @@ void CDC::DrawTextRun(QPainter& p, QPoint origin, const std::string& text)
     p.restore();
 }
 
+QRect CDC::TextBounds(QPoint origin, const std::string& text) const
+{
+    // No character is wider than the larger of the cell height and the
+    // widest character, nor does any reach further out than two of those.
+    const ResolvedFont* font = FontOf(m_state.font);
+    const QFontMetrics metrics(font->qfont);
+    const int64_t em = std::max({metrics.height(), metrics.maxWidth(), 1});
+    const int64_t reach = static_cast<int64_t>(text.size() + 2) * em;
+    auto clamp = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -(1 << 29), 1 << 29)); };
+    if (font->logFont.lfEscapement == 0 && !font->verticalFace)
+        return QRect(QPoint(clamp(origin.x() - 2 * em), clamp(origin.y() - 2 * em)),
+                     QPoint(clamp(origin.x() + reach), clamp(origin.y() + 3 * em)));
+    return QRect(QPoint(clamp(origin.x() - reach), clamp(origin.y() - reach)),
+                 QPoint(clamp(origin.x() + reach), clamp(origin.y() + reach)));
+}
+
 bool CDC::TextOut(int x, int y, const std::string& text)
 {
     Record("TextOut", {x, y}, text);
-    QPainter* p = Surface();
+    QPainter* p = SurfaceAsIs();
     if (!p || text.empty())
         return true;
-    DrawTextRun(*p, Dev(x, y), text);
+    const QPoint origin = Dev(x, y);
+    if (PendingPixels())
+        ApplyPendingFill(TextBounds(origin, text));
+    DrawTextRun(*p, origin, text);
     return true;
 }
 
@@ -89,7 +109,7 @@ bool CDC::ExtTextOut(int x, int y, unsigned options, const CRect* rect, const st
                text);
     else
         Record("ExtTextOut", {x, y, static_cast<int32_t>(options)}, text);
-    QPainter* p = Surface();
+    QPainter* p = SurfaceAsIs();
     if (!p)
         return true;
     QRect area;
@@ -98,6 +118,8 @@ bool CDC::ExtTextOut(int x, int y, unsigned options, const CRect* rect, const st
         if (b.x() > a.x() && b.y() > a.y())
             area = QRect(a, QPoint(b.x() - 1, b.y() - 1));
     }
+    if (PendingPixels())
+        ApplyPendingFill(area | (text.empty() ? QRect() : TextBounds(Dev(x, y), text)));
     if ((options & ETO_OPAQUE) && !area.isNull())
         p->fillRect(area, QColor::fromRgb(dcraster::ToRgb(m_state.bkColor)));
     if (text.empty())

@@ -4,6 +4,8 @@
 #include "platform/draw/pen.h"
 #include "platform/text/cp932.h"
 
+#include <QRegion>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -100,7 +102,7 @@ bool CBitmap::CreateBitmap(int width, int height, unsigned planes, unsigned bits
             for (int y = 0; y < height; ++y)
                 std::memcpy(image.scanLine(y), src + static_cast<size_t>(y) * rowBytes, copy);
         }
-        m_image = std::make_shared<QImage>(image);
+        m_pixels = std::make_shared<Pixels>(Pixels{image, std::nullopt});
         return true;
     }
     if (bitsPerPixel == 32) {
@@ -114,7 +116,7 @@ bool CBitmap::CreateBitmap(int width, int height, unsigned planes, unsigned bits
                     line[x] = qRgb(row[x * 4 + 2], row[x * 4 + 1], row[x * 4]);
             }
         }
-        m_image = std::make_shared<QImage>(image);
+        m_pixels = std::make_shared<Pixels>(Pixels{image, std::nullopt});
         return true;
     }
     return false;
@@ -128,7 +130,7 @@ bool CBitmap::CreateCompatibleBitmap(CDC* /*dc*/, int width, int height)
     if (image.isNull())
         return false;
     image.fill(0xFFFFFFFFu);
-    m_image = std::make_shared<QImage>(image);
+    m_pixels = std::make_shared<Pixels>(Pixels{image, std::nullopt});
     return true;
 }
 
@@ -145,29 +147,230 @@ bool CBitmap::CreateFromImage(const QImage& image)
         } else {
             mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
         }
-        m_image = std::make_shared<QImage>(mono);
+        m_pixels = std::make_shared<Pixels>(Pixels{mono, std::nullopt});
         return true;
     }
-    m_image = std::make_shared<QImage>(image.convertToFormat(QImage::Format_RGB32));
-    return !m_image->isNull();
+    m_pixels = std::make_shared<Pixels>(Pixels{image.convertToFormat(QImage::Format_RGB32), std::nullopt});
+    return !m_pixels->image.isNull();
 }
 
 const QImage& CBitmap::Image() const
 {
     static const QImage none;
-    return m_image ? *m_image : none;
+    if (!m_pixels)
+        return none;
+    m_pixels->WritePending();
+    return m_pixels->image;
 }
 
 QImage& CBitmap::Image()
 {
-    if (!m_image)
-        m_image = std::make_shared<QImage>();
-    return *m_image;
+    if (!m_pixels)
+        m_pixels = std::make_shared<Pixels>();
+    m_pixels->WritePending();
+    return m_pixels->image;
+}
+
+CSize CBitmap::GetBitmapDimension() const
+{
+    return m_pixels ? CSize{m_pixels->image.width(), m_pixels->image.height()} : CSize{};
+}
+
+bool CBitmap::IsMonochrome() const { return m_pixels && m_pixels->image.format() == QImage::Format_Mono; }
+
+QRect CBitmap::Pixels::TileRect(int column, int row) const
+{
+    const QRect& area = pending->area;
+    return QRect(area.left() + column * kTile, area.top() + row * kTile, kTile, kTile) & area;
+}
+
+void CBitmap::Pixels::WriteRect(const QRect& rect, QRgb color)
+{
+    // A painter active on the image paints synchronously into these same
+    // (unshared) pixels, so writing here keeps the order of drawing.
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
+        std::fill(line + rect.left(), line + rect.right() + 1, color);
+    }
+}
+
+void CBitmap::Pixels::WriteTile(int index)
+{
+    QRgb& tile = pending->tiles[index];
+    if (!tile)
+        return;
+    WriteRect(TileRect(index % pending->columns, index / pending->columns), tile);
+    tile = 0;
+    --pending->waiting;
+}
+
+void CBitmap::Pixels::WritePending()
+{
+    if (pending)
+        WritePending(pending->area);
+}
+
+void CBitmap::Pixels::WritePending(const QRect& touched)
+{
+    if (!pending)
+        return;
+    const QRect part = touched & pending->area;
+    if (part.isEmpty())
+        return;
+    if (WriteTiles(part))
+        Cut();
+    else if (pending->waiting == 0)
+        pending.reset();
+}
+
+bool CBitmap::Pixels::WriteTiles(const QRect& part)
+{
+    const QPoint origin = pending->area.topLeft();
+    const int c0 = (part.left() - origin.x()) / kTile, c1 = (part.right() - origin.x()) / kTile;
+    const int r0 = (part.top() - origin.y()) / kTile, r1 = (part.bottom() - origin.y()) / kTile;
+    bool wrote = false;
+    for (int r = r0; r <= r1; ++r) {
+        QRgb* row = pending->tiles.data() + static_cast<size_t>(r) * pending->columns;
+        // Runs of waiting tiles of one colour are written as one rectangle.
+        for (int c = c0; c <= c1;) {
+            const QRgb color = row[c];
+            if (!color) {
+                ++c;
+                continue;
+            }
+            int end = c;
+            while (end + 1 <= c1 && row[end + 1] == color)
+                ++end;
+            WriteRect(TileRect(c, r) | TileRect(end, r), color);
+            std::fill(row + c, row + end + 1, 0u);
+            pending->waiting -= end + 1 - c;
+            c = end + 1;
+            wrote = true;
+        }
+    }
+    return wrote;
+}
+
+void CBitmap::Pixels::Cut()
+{
+    if (pending->waiting > 0 && ++pending->cuts <= kMaxCuts)
+        return;
+    WriteTiles(pending->area);
+    pending.reset();
+}
+
+void CBitmap::Pixels::Fill(const QRect& area, QRgb color, bool start)
+{
+    if (pending && area.contains(pending->area)) {
+        pending.reset();  // covered whole: this fill waits in its place
+        start = true;
+    }
+    if (!pending) {
+        if (!start) {
+            WriteRect(area, color);
+            return;
+        }
+        Pending p;
+        p.area = area;
+        p.columns = (area.width() + kTile - 1) / kTile;
+        p.rows = (area.height() + kTile - 1) / kTile;
+        p.tiles.assign(static_cast<size_t>(p.columns) * p.rows, color);
+        p.waiting = static_cast<int>(p.tiles.size());
+        pending = std::move(p);
+        return;
+    }
+    const QRect inside = area & pending->area;
+    bool cut = false;
+    if (!inside.isEmpty()) {
+        const QPoint origin = pending->area.topLeft();
+        const int c0 = (inside.left() - origin.x()) / kTile, c1 = (inside.right() - origin.x()) / kTile;
+        const int r0 = (inside.top() - origin.y()) / kTile, r1 = (inside.bottom() - origin.y()) / kTile;
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) {
+                const int index = r * pending->columns + c;
+                QRgb& tile = pending->tiles[index];
+                const QRect rect = TileRect(c, r);
+                if (inside.contains(rect)) {
+                    if (!tile)
+                        ++pending->waiting;
+                    tile = color;
+                } else if (tile != color) {
+                    WriteTile(index);
+                    WriteRect(rect & inside, color);
+                    cut = true;
+                }
+            }
+    }
+    // Outside the pending area the fill is written at once.
+    if (!pending->area.contains(area))
+        for (const QRect& rect : QRegion(area).subtracted(QRegion(pending->area)))
+            WriteRect(rect, color);
+    if (cut)
+        Cut();
+    else if (pending->waiting == 0)
+        pending.reset();
+}
+
+void CBitmap::Pixels::Split(const QRect& read, std::vector<std::pair<QRect, QRgb>>* filled,
+                            std::vector<QRect>* copied) const
+{
+    filled->clear();
+    copied->clear();
+    if (!pending) {
+        copied->push_back(read);
+        return;
+    }
+    const QRect inside = read & pending->area;
+    if (!inside.isEmpty()) {
+        const QPoint origin = pending->area.topLeft();
+        const int c0 = (inside.left() - origin.x()) / kTile, c1 = (inside.right() - origin.x()) / kTile;
+        const int r0 = (inside.top() - origin.y()) / kTile, r1 = (inside.bottom() - origin.y()) / kTile;
+        // Runs of tiles in one state along each row, joined with the run of
+        // the same columns and state in the row above.
+        std::vector<std::pair<QRect, QRgb>> runs;
+        std::vector<size_t> above, here;
+        for (int r = r0; r <= r1; ++r) {
+            here.clear();
+            int c = c0;
+            while (c <= c1) {
+                const QRgb state = pending->tiles[r * pending->columns + c];
+                int end = c;
+                while (end + 1 <= c1 && pending->tiles[r * pending->columns + end + 1] == state)
+                    ++end;
+                const QRect run = (TileRect(c, r) | TileRect(end, r)) & inside;
+                size_t joined = runs.size();
+                for (const size_t i : above)
+                    if (runs[i].second == state && runs[i].first.left() == run.left() &&
+                        runs[i].first.right() == run.right()) {
+                        joined = i;
+                        break;
+                    }
+                if (joined < runs.size())
+                    runs[joined].first.setBottom(run.bottom());
+                else
+                    runs.emplace_back(run, state);
+                here.push_back(joined);
+                c = end + 1;
+            }
+            std::swap(above, here);
+        }
+        for (const auto& [rect, state] : runs)
+            if (state)
+                filled->emplace_back(rect, state);
+            else
+                copied->push_back(rect);
+    }
+    if (!pending->area.contains(read))
+        for (const QRect& rect : QRegion(read).subtracted(QRegion(pending->area)))
+            copied->push_back(rect);
 }
 
 int CBitmap::GetBitmap(BITMAP* info) const
 {
-    const QImage& image = Image();
+    static const QImage none;
+    const QImage& image = m_pixels ? m_pixels->image : none;
     if (!info || image.isNull())
         return 0;
     info->bmType = 0;

@@ -87,6 +87,60 @@ const Case kCases[] = {
          dc.SetBkMode(TRANSPARENT);
          dc.TextOut(14, 20, "AB");
      }},
+    {"fill joined by rectangles of its colour, a figure in one corner",
+     [](CDC& dc) {
+         dc.FillSolidRect(CRect{0, 0, kW, kH}, kSea);
+         CBrush brush(kSea);
+         CPen pen(PS_SOLID, 1, kSea);
+         CBrush* oldBrush = dc.SelectObject(&brush);
+         CPen* oldPen = dc.SelectObject(&pen);
+         dc.Rectangle(3, 3, 40, 30);
+         dc.Rectangle(20, 10, 64, 48);
+         dc.SelectObject(oldBrush);
+         dc.SelectObject(oldPen);
+         const CPoint area[] = {{50, 36}, {62, 40}, {55, 46}};
+         dc.Polygon(area, 3);
+         Land(dc, 33, 1, 35, 47);
+     }},
+    {"fill over whole and part tiles of another, then lines across tiles",
+     [](CDC& dc) {
+         dc.FillSolidRect(CRect{0, 0, kW, kH}, kSea);
+         dc.FillSolidRect(CRect{0, 0, 32, 32}, kLand);
+         dc.FillSolidRect(CRect{35, 5, 60, 45}, kLand);
+         dc.FillSolidRect(CRect{-5, 40, 70, 60}, RGB(10, 20, 30));
+         dc.MoveTo(0, 31);
+         dc.LineTo(63, 33);
+         dc.MoveTo(40, 0);
+         dc.LineTo(40, 47);
+         dc.SetPixel(10, 40, RGB(255, 0, 0));
+     }},
+    {"fills, then text, a pattern rectangle and an ellipse",
+     [](CDC& dc) {
+         dc.FillSolidRect(CRect{0, 0, kW, kH}, kSea);
+         dc.FillSolidRect(CRect{8, 8, 56, 40}, kLand);
+         dc.SetBkMode(OPAQUE);
+         dc.SetBkColor(RGB(255, 255, 0));
+         dc.TextOut(30, 30, "Ab");
+         CBrush hatch(HS_CROSS, RGB(0, 0, 255));
+         CBrush* old = dc.SelectObject(&hatch);
+         dc.Rectangle(2, 2, 20, 20);
+         dc.Ellipse(40, 2, 62, 24);
+         dc.SelectObject(old);
+         dc.InvertRect(CRect{0, 44, 64, 48});
+     }},
+    {"fill cut by more small drawings than it waits for, then filled over",
+     [](CDC& dc) {
+         dc.FillSolidRect(CRect{0, 0, kW, kH}, kSea);
+         for (int i = 0; i < 90; ++i) {
+             const int x = (i * 37) % kW, y = (i * 23) % kH;
+             dc.MoveTo(x, y);
+             dc.LineTo(x + 3, y + 1);
+             if (i == 40)
+                 Land(dc, 0, 0, 40, 40);
+         }
+         dc.FillSolidRect(CRect{5, 5, 60, 20}, kSea);
+         Land(dc, 20, 30, 64, 48);
+     }},
     {"fill read back, then filled again",
      [](CDC& dc) {
          dc.FillSolidRect(CRect{0, 0, kW, kH}, kSea);
@@ -140,6 +194,59 @@ TEST(DcMemoryFill, BitmapAndCopiesHoldWhatDrawingAtOnceGives)
         EXPECT_EQ(mirrored, mirroredExpected);
         EXPECT_EQ(bitmap.Image(), expected);
     }
+}
+
+TEST(DcMemoryFill, APendingFillStaysWithTheBitmapBetweenContexts)
+{
+    // Filled in one context, deselected, drawn over in another, copied out
+    // of a third: as if every call had been drawn at once.
+    QImage expected = Noise(7);
+    {
+        CDC dc(expected);
+        dc.FillSolidRect(CRect{0, 0, kW, kH}, kSea);
+        Land(dc, 10, 10, 50, 40);
+        dc.MoveTo(0, 0);
+        dc.LineTo(63, 47);
+        dc.Flush();
+    }
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateFromImage(Noise(7)));
+    {
+        CDC first;
+        ASSERT_TRUE(first.CreateCompatibleDC(nullptr));
+        first.SelectObject(&bitmap);
+        first.FillSolidRect(CRect{0, 0, kW, kH}, kSea);
+    }
+    {
+        CDC second;
+        ASSERT_TRUE(second.CreateCompatibleDC(nullptr));
+        second.SelectObject(&bitmap);
+        Land(second, 10, 10, 50, 40);
+        second.MoveTo(0, 0);
+        second.LineTo(63, 47);
+    }
+    QImage out = Noise(8), outExpected = Noise(8);
+    {
+        CDC third;
+        ASSERT_TRUE(third.CreateCompatibleDC(nullptr));
+        third.SelectObject(&bitmap);
+        CDC dc(out);
+        dc.BitBlt(0, 0, kW, kH, &third, 0, 0, SRCCOPY);
+        dc.Flush();
+    }
+    {
+        CDC dc(outExpected);
+        CBitmap reference;
+        ASSERT_TRUE(reference.CreateFromImage(expected));
+        CDC source;
+        ASSERT_TRUE(source.CreateCompatibleDC(nullptr));
+        source.SelectObject(&reference);
+        dc.BitBlt(0, 0, kW, kH, &source, 0, 0, SRCCOPY);
+        dc.Flush();
+    }
+    EXPECT_EQ(out, outExpected);
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(bitmap.Image(), expected);
 }
 
 TEST(DcMemoryFill, AFillOfTheWholeBitmapThenCoveredCopiesAsItsCover)
