@@ -5,6 +5,7 @@
 #include "mapdoc/plennaproview.h"
 #include "mapdoc/drawobj.h"
 #include "mapdoc/mapobjects.h"
+#include "mapdoc/movingobjects.h"
 #include "mapdoc/tables/dialogs/groupeditdlg.h"
 #include "mapdoc/tables/group.h"
 #include "mapdoc/tables/iconlib.h"
@@ -86,6 +87,19 @@ CMapDocHost::NewInfoDefaults CAppDocHost::GetNewInfoDefaults() const
         return CMapDocHost::GetNewInfoDefaults();
     return {app->m_nCurrentIcon, GetFaceName(app->m_defaultFont), app->m_nTextSize, app->m_crTextColor};
 }
+
+void CAppDocHost::DrawMovingObjects(CDC* dc, CPlennaProView* view)
+{
+    CPlennaSystemApp* app = ThePlennaApp();
+    CMainFrame* frame = app ? app->MainFrame() : nullptr;
+    DrawMapMarkers(dc, view, frame && frame->m_bShowPlot);
+}
+
+void CAppDocHost::ClearSearchMarker() { ClearMarker(theSearchMarker); }
+
+void CAppDocHost::InvalidateMarkers(CPlennaProView* view) { InvalidateMapMarkers(view); }
+
+bool CAppDocHost::GetMarkupMarker(CPoint* position) const { return GetMarkupMarkerPosition(position); }
 
 CPlennaSystemApp* ThePlennaApp() { return dynamic_cast<CPlennaSystemApp*>(AfxGetApp()); }
 

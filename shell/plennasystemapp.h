@@ -34,6 +34,11 @@ public:
     void OnMapViewGone(CPlennaProView* view) override;
     // The application's current icon, font, size and colour.
     NewInfoDefaults GetNewInfoDefaults() const override;
+    // The markers and, when the frame shows tracks, its moving objects.
+    void DrawMovingObjects(CDC* dc, CPlennaProView* view) override;
+    void ClearSearchMarker() override;
+    void InvalidateMarkers(CPlennaProView* view) override;
+    bool GetMarkupMarker(CPoint* position) const override;
 };
 
 // The application object of PlennaSys: start-up in its fixed order, idle
