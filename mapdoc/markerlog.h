@@ -25,7 +25,8 @@ struct MovingObjectLogLoad {
     bool damaged = false;  // it did not read to its end
     std::string aside;     // where a damaged file was set aside ("" if it could not be moved)
 };
-// Loads a log file into the list. A damaged file keeps the objects read
+// Loads a log file into the list (left empty when the file cannot be
+// read). A damaged file keeps the objects read
 // before the damage, is set aside (so that no later write replaces it) and,
 // with report, is reported in a message box.
 MovingObjectLogLoad LoadMovingObjectLog(const std::string& path, CMarkerArray* list, bool report = true);
