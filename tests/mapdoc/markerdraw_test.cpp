@@ -3,6 +3,7 @@
 // two levels, the order of a view's markers and the area an icon repaints.
 #include <gtest/gtest.h>
 
+#include <QPaintEvent>
 #include <algorithm>
 
 #include "mapdoc/markericons.h"
@@ -17,6 +18,18 @@ using namespace maphost;
 
 // 2000-01-02 10:05:00 in Tokyo.
 constexpr Time32 kTen05 = 946775100;
+
+// Gathers the regions a widget is asked to paint.
+class PaintRegions : public QObject {
+public:
+    QRegion region;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
 
 class MarkerInView : public ObjectViewTest {
 protected:
@@ -315,7 +328,25 @@ TEST_F(MarkerInView, TheIconAreaHoldsIconAndLabel)
     EXPECT_EQ(marker.GetIconArea(&dc, view), (CRect{p.x - 16, p.y - 20, p.x + 24 + extent.cx, p.y + 20}));
     // Without a context the label is measured as the window measures it.
     EXPECT_EQ(marker.GetIconArea(nullptr, view), marker.GetIconArea(&dc, view));
+
+    // The window repaints that area, and with the markers' hook both markers'.
+    PaintRegions painted;
+    QApplication::processEvents();
+    view->Widget()->installEventFilter(&painted);
     marker.InvalidateIcon(nullptr, view);
+    QApplication::processEvents();
+    const CRect area = marker.GetIconArea(nullptr, view);
+    EXPECT_TRUE(painted.region.contains(QRect(area.left, area.top, area.Width(), area.Height())));
+    painted.region = QRegion();
+    theSearchMarker.SetPosition(nullptr, MarkerIcon(kIconSearchMarker), map.x, map.y);
+    theMarkupMarker.SetPosition(nullptr, MarkerIcon(kIconMarkupMarker), map.x - 200000, map.y);
+    InvalidateMapMarkers(view);
+    QApplication::processEvents();
+    for (const CMarker* m : {&theSearchMarker, &theMarkupMarker}) {
+        const CRect r = m->GetIconArea(nullptr, view);
+        EXPECT_TRUE(painted.region.contains(QRect(r.left, r.top, r.Width(), r.Height())));
+    }
+    view->Widget()->removeEventFilter(&painted);
 }
 
 TEST_F(MarkerInView, PixelsOfAnIconAndAHighlightedPoint)
