@@ -13,6 +13,7 @@
 #include "mapdoc/hints.h"
 #include "mapdoc/mapdochost.h"
 #include "mapdoc/mapobjects.h"
+#include "mapdoc/marker.h"
 #include "mapdoc/plennaproview.h"
 #include "mapengine/dialogs/geopropaty.h"
 #include "mapengine/dialogs/mapdefwizard.h"
@@ -35,7 +36,8 @@ namespace {
 // The object classes archives name, kept so that a program linking the
 // document links (and so registers) each of them.
 [[gnu::used]] const CRuntimeClass* const kObjectClasses[] = {RUNTIME_CLASS(CDrawRect), RUNTIME_CLASS(CDrawPoly),
-                                                            RUNTIME_CLASS(CIconObj)};
+                                                            RUNTIME_CLASS(CIconObj), RUNTIME_CLASS(CMarker),
+                                                            RUNTIME_CLASS(CDot)};
 
 constexpr char kDefinitionMagic[] = "RXFMODE2";
 constexpr char kContentsStream[] = "Contents";

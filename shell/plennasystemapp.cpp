@@ -7,6 +7,7 @@
 #include "mapdoc/plennaproview.h"
 #include "mapdoc/drawobj.h"
 #include "mapdoc/mapobjects.h"
+#include "mapdoc/movingobjects.h"
 #include "mapdoc/tables/dialogs/groupeditdlg.h"
 #include "mapdoc/tables/group.h"
 #include "mapdoc/tables/iconlib.h"
@@ -126,6 +127,19 @@ CRect CAppDocHost::FigureToolBarButton(int index) const
     const QPoint at = button->mapToGlobal(QPoint(0, 0));
     return {at.x(), at.y(), at.x() + button->width(), at.y() + button->height()};
 }
+
+void CAppDocHost::DrawMovingObjects(CDC* dc, CPlennaProView* view)
+{
+    CPlennaSystemApp* app = ThePlennaApp();
+    CMainFrame* frame = app ? app->MainFrame() : nullptr;
+    DrawMapMarkers(dc, view, frame && frame->m_bShowPlot);
+}
+
+void CAppDocHost::ClearSearchMarker() { ClearMarker(theSearchMarker); }
+
+void CAppDocHost::InvalidateMarkers(CPlennaProView* view) { InvalidateMapMarkers(view); }
+
+bool CAppDocHost::GetMarkupMarker(CPoint* position) const { return GetMarkupMarkerPosition(position); }
 
 CPlennaSystemApp* ThePlennaApp() { return dynamic_cast<CPlennaSystemApp*>(AfxGetApp()); }
 

@@ -37,6 +37,11 @@ public:
     void ShowFigureToolBar(bool show) override;
     void ShowCustomInfoBar(bool show) override;
     CRect FigureToolBarButton(int index) const override;
+    // The markers and, when the frame shows tracks, its moving objects.
+    void DrawMovingObjects(CDC* dc, CPlennaProView* view) override;
+    void ClearSearchMarker() override;
+    void InvalidateMarkers(CPlennaProView* view) override;
+    bool GetMarkupMarker(CPoint* position) const override;
 };
 
 // The application object of PlennaSys: start-up in its fixed order, idle
