@@ -16,6 +16,8 @@ constexpr int kIdRole = Qt::UserRole;
 
 CCustomInfoList::CCustomInfoList(QListWidget* list) : list_(list) {}
 
+QListWidget* CCustomInfoList::Widget() const { return list_; }
+
 std::string CCustomInfoList::ItemText(const CDrawObj& o)
 {
     const std::string name = o.m_name.empty() ? std::string(CP932("*名称未登録")) : o.m_name;
@@ -24,6 +26,8 @@ std::string CCustomInfoList::ItemText(const CDrawObj& o)
 
 void CCustomInfoList::Refresh(const Source& source)
 {
+    if (!list_)
+        return;
     const CObjectList* objects =
         source.filter == 1 ? (source.searchResult ? &source.searchResult->List() : nullptr) : source.objects;
     const int group = source.filter >= 2 ? source.filter - 2 : -1;
@@ -89,6 +93,8 @@ void CCustomInfoList::Refresh(const Source& source)
 
 void CCustomInfoList::SyncSelection(const CObjectList* selection)
 {
+    if (!list_)
+        return;
     std::unordered_set<const CObject*> chosen;
     for (POSITION pos = selection ? selection->GetHeadPosition() : nullptr; pos;)
         chosen.insert(selection->GetNext(pos));
@@ -122,7 +128,7 @@ CDrawObj* CCustomInfoList::ObjectOf(const QListWidgetItem* item) const
 std::vector<CDrawObj*> CCustomInfoList::SelectedObjects() const
 {
     std::vector<CDrawObj*> out;
-    for (int i = 0; i < list_->count(); ++i) {
+    for (int i = 0; list_ && i < list_->count(); ++i) {
         QListWidgetItem* item = list_->item(i);
         if (item->isSelected())
             if (CDrawObj* o = ObjectOf(item))
@@ -131,7 +137,7 @@ std::vector<CDrawObj*> CCustomInfoList::SelectedObjects() const
     return out;
 }
 
-CDrawObj* CCustomInfoList::CaretObject() const { return ObjectOf(list_->currentItem()); }
+CDrawObj* CCustomInfoList::CaretObject() const { return list_ ? ObjectOf(list_->currentItem()) : nullptr; }
 
 QListWidgetItem* CCustomInfoList::ItemOf(const CDrawObj* object) const
 {

@@ -4,6 +4,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <QPointer>
+
 #include "platform/framework/lifeline.h"
 
 class CDrawObj;
@@ -44,7 +46,7 @@ public:
     // "*名称未登録" for an empty name; other objects than icons in brackets (CP932).
     static std::string ItemText(const CDrawObj& object);
 
-    QListWidget* Widget() const { return list_; }
+    QListWidget* Widget() const;
     // True while the list itself changes the selection marks.
     bool Syncing() const { return syncing_; }
 
@@ -57,7 +59,7 @@ private:
         uint64_t seen = 0;
     };
 
-    QListWidget* list_;
+    QPointer<QListWidget> list_;  // null once the panel is gone
     std::unordered_map<const CDrawObj*, Entry> entries_;
     std::unordered_map<uint64_t, const CDrawObj*> byId_;
     uint64_t nextId_ = 1;

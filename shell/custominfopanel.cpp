@@ -37,9 +37,13 @@ void CMainFrame::InstallPanelCommands()
     m_selectInView = SelectObjectsInView;
     MapCommand(ID_SEARCH_CUSTOMINFO, [this] { OnSearchCustomInfo(); });
     MapCommand(ID_CLEAR_SEARCH_RESULT, [this] { OnClearSearchResult(); });
-    MapUpdate(ID_SEARCH_CUSTOMINFO, [](CCmdUI* ui) { ui->Enable(!theCustomInfoList.IsEmpty()); });
-    MapUpdate(ID_CLEAR_SEARCH_RESULT, [](CCmdUI* ui) { ui->Enable(!theSearchResultList.IsEmpty()); });
+    MapUpdate(ID_SEARCH_CUSTOMINFO, [this](CCmdUI* ui) { OnUpdateSearchCustomInfo(ui); });
+    MapUpdate(ID_CLEAR_SEARCH_RESULT, [this](CCmdUI* ui) { OnUpdateClearSearchResult(ui); });
 }
+
+void CMainFrame::OnUpdateSearchCustomInfo(CCmdUI* ui) { ui->Enable(!theCustomInfoList.IsEmpty()); }
+
+void CMainFrame::OnUpdateClearSearchResult(CCmdUI* ui) { ui->Enable(!theSearchResultList.IsEmpty()); }
 
 void CMainFrame::ConnectCustomInfoList(QComboBox* filter, QListWidget* list)
 {
@@ -61,7 +65,7 @@ void CMainFrame::ConnectCustomInfoList(QComboBox* filter, QListWidget* list)
 
 void CMainFrame::RefreshCustomInfoList()
 {
-    if (!customInfo_ || customInfoPending_)
+    if (!customInfo_ || !customInfo_->Widget() || customInfoPending_)
         return;
     customInfoPending_ = true;
     const Lifeline::Watch alive = Track();
@@ -110,7 +114,7 @@ void CMainFrame::OnCustomInfoSelChange()
         return;
     }
     QListWidget* list = customInfo_->Widget();
-    if (QListWidgetItem* caret = list->currentItem(); caret && caret->isSelected())
+    if (QListWidgetItem* caret = list ? list->currentItem() : nullptr; caret && caret->isSelected())
         if (CDrawObj* o = customInfo_->ObjectOf(caret))
             m_pActiveMapView->CenterOn(o->m_centre);
     if (m_selectInView)

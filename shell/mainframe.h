@@ -14,6 +14,7 @@
 #include "shell/custominfobar.h"
 #include "shell/dlgbar.h"
 
+class CCmdUI;
 class CCustomInfoList;
 class CCustomInfoSearchDlg;
 class CDrawObj;
@@ -90,6 +91,8 @@ public:
     // Search custom information, clear the search result.
     void OnSearchCustomInfo();
     void OnClearSearchResult();
+    void OnUpdateSearchCustomInfo(CCmdUI* ui);
+    void OnUpdateClearSearchResult(CCmdUI* ui);
     CCustomInfoSearchDlg* SearchDialog() const { return m_pSearchDlg.get(); }
     CCustomInfoList* CustomInfoList() const { return customInfo_.get(); }
     // Makes the view's selection exactly objects; the list's selection change
