@@ -33,9 +33,6 @@ void CCustomInfoList::Refresh(const Source& source)
     const int group = source.filter >= 2 ? source.filter - 2 : -1;
     ++pass_;
     std::vector<QListWidgetItem*> added;
-    bool changed = false;
-    const bool sorting = list_->isSortingEnabled();
-    list_->setSortingEnabled(false);
     list_->setUpdatesEnabled(false);
     for (POSITION pos = objects ? objects->GetHeadPosition() : nullptr; pos;) {
         auto* o = static_cast<CDrawObj*>(objects->GetNext(pos));
@@ -70,7 +67,6 @@ void CCustomInfoList::Refresh(const Source& source)
         if (e.text != text) {
             e.item->setText(Cp932ToQString(text));
             e.text = std::move(text);
-            changed = true;
         }
     }
     for (auto it = entries_.begin(); it != entries_.end();) {
@@ -81,13 +77,18 @@ void CCustomInfoList::Refresh(const Source& source)
         byId_.erase(it->second.id);
         delete it->second.item;
         it = entries_.erase(it);
-        changed = true;
     }
+    // A few new items go to their places; many are sorted in once.
+    const bool sorting = list_->isSortingEnabled();
+    const bool many = added.size() > 64 && added.size() > static_cast<size_t>(list_->count()) / 16;
+    if (sorting && many)
+        list_->setSortingEnabled(false);
     for (QListWidgetItem* item : added)
         list_->addItem(item);
-    if (sorting && (changed || !added.empty()))
+    if (sorting && many) {
         list_->sortItems();
-    list_->setSortingEnabled(sorting);
+        list_->setSortingEnabled(true);
+    }
     list_->setUpdatesEnabled(true);
 }
 
