@@ -210,26 +210,29 @@ TEST_F(CustomInfoPanel, RefreshTouchesOnlyWhatChanged)
     EXPECT_EQ(Texts().size(), 502u);
     EXPECT_EQ(info->ItemOf(a), itemA) << "an unchanged item stays";
 
-    a->m_name = "a2";
+    a->m_name = "zz";
     frame->RefreshCustomInfoList();
     Texts();
     EXPECT_EQ(info->ItemOf(a), itemA);
-    EXPECT_EQ(itemA->text(), QStringLiteral("a2"));
+    EXPECT_EQ(itemA->text(), QStringLiteral("zz"));
+    EXPECT_EQ(list->item(list->count() - 1), itemA) << "renamed into its sorted place";
+    AddIcon("c");
+    EXPECT_EQ(Texts()[1], "c") << "a new item in its place: b, c, n1000...";
 
     // A removed object: its item goes and its id resolves to nothing.
     doc->RemoveObject(b);
     b->Remove();
-    EXPECT_EQ(Texts().size(), 501u);
+    EXPECT_EQ(Texts().size(), 502u);
     EXPECT_EQ(info->ObjectOfId(idB), nullptr);
     EXPECT_EQ(info->ItemOf(a), itemA);
 
     // The list hold suspends the refresh.
     frame->m_bListRefreshHold = 0;
     AddIcon("held");
-    EXPECT_EQ(Texts().size(), 501u);
+    EXPECT_EQ(Texts().size(), 502u);
     frame->m_bListRefreshHold = 1;
     frame->RefreshCustomInfoList();
-    EXPECT_EQ(Texts().size(), 502u);
+    EXPECT_EQ(Texts().size(), 503u);
 }
 
 TEST_F(CustomInfoPanel, TheSearchCommandShowsItsResultInThePanel)
