@@ -258,9 +258,15 @@ TEST_F(CustomInfoPanel, TheSearchCommandShowsItsResultInThePanel)
     EXPECT_EQ(filter->currentIndex(), 1);
     EXPECT_EQ(Texts(), (std::vector<std::string>{U("東京タワー")}));
     EXPECT_TRUE(frame->m_bPanelShown);
-    // A new object while a search is on joins the result and the list.
-    AddIcon("new");
+    // A new object while a search is on joins the result and the list; a
+    // removed one leaves both.
+    CDrawObj* added = AddIcon("new");
     EXPECT_EQ(Texts().size(), 2u);
+    EXPECT_FALSE(theSearchResultList.AddTail(added)) << "a hit is held once";
+    doc->RemoveObject(added);
+    added->Remove();
+    EXPECT_FALSE(theSearchResultList.Contains(added));
+    EXPECT_EQ(Texts(), (std::vector<std::string>{U("東京タワー")}));
 
     frame->OnClearSearchResult();
     EXPECT_TRUE(theSearchResultList.IsEmpty());

@@ -13,6 +13,7 @@
 #include "mapdoc/searchresultlist.h"
 #include "mapdoc/tables/group.h"
 #include "platform/base/postcall.h"
+#include "platform/framework/labelbuddies.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/recordinguiservices.h"
 #include "shell/custominfosearchdlg.h"
@@ -93,6 +94,15 @@ TEST_F(SearchDialog, OpensWithItsGroupsAndRemembersTheChosenOne)
               IDOK);
     ASSERT_EQ(result.GetCount(), 1);
     EXPECT_TRUE(result.Contains(&b));
+}
+
+TEST_F(SearchDialog, EveryLabelHandsItsKeyToAControl)
+{
+    dlg.SetCenter(100, 200);
+    Run([](CCustomInfoSearchDlg& d) {
+        EXPECT_TRUE(UnboundMnemonicLabels(d.Widget()).isEmpty())
+            << UnboundMnemonicLabels(d.Widget()).join(" | ").toStdString();
+    });
 }
 
 TEST_F(SearchDialog, TheDistanceBoxAndTheKindEnableTheirFields)
