@@ -1,7 +1,8 @@
-// The panel's custom-information list with 10,000 objects: filling it, and
-// a refresh after one object was added to them (as each addition asks),
-// against putting 10,000 ready texts into a sorted list widget. The counters
-// fill_over_bare and again_over_bare are the ratios; all run in the same
+// The panel's custom-information list with 10,000 objects: filling it, a
+// whole refresh after one object was added, and the list taking just the
+// added object (what an addition asks for), against putting 10,000 ready
+// texts into a sorted list widget. The counters fill_over_bare,
+// again_over_bare and add_over_bare are the ratios; all run in the same
 // iterations, timed in process CPU time.
 #include <benchmark/benchmark.h>
 
@@ -60,7 +61,7 @@ void BM_CustomInfoList_Ratio(benchmark::State& state)
     std::vector<QString> texts;
     for (auto& icon : s.icons)
         texts.push_back(QString::fromStdString(icon->m_name));
-    double fill = 0, again = 0, bare = 0;
+    double fill = 0, again = 0, add = 0, bare = 0;
     for (auto _ : state) {
         {
             QListWidget widget;
@@ -73,6 +74,12 @@ void BM_CustomInfoList_Ratio(benchmark::State& state)
             t = Clock::now();
             list.Refresh({&s.objects, &s.none, 0});
             again += Seconds(t);
+            s.objects.RemoveTail();
+            list.Refresh({&s.objects, &s.none, 0});
+            s.objects.AddTail(&s.extra);
+            t = Clock::now();
+            list.Add({&s.extra}, {&s.objects, &s.none, 0});
+            add += Seconds(t);
             s.objects.RemoveTail();
             benchmark::DoNotOptimize(widget.count());
         }
@@ -89,6 +96,7 @@ void BM_CustomInfoList_Ratio(benchmark::State& state)
     }
     state.counters["fill_over_bare"] = fill / bare;
     state.counters["again_over_bare"] = again / bare;
+    state.counters["add_over_bare"] = add / bare;
 }
 BENCHMARK(BM_CustomInfoList_Ratio)->Unit(benchmark::kMillisecond);
 

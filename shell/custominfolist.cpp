@@ -48,16 +48,7 @@ void CCustomInfoList::Refresh(const Source& source)
             it = entries_.end();
         }
         if (it == entries_.end()) {
-            Entry e;
-            e.id = nextId_++;
-            e.watch = o->Track();
-            e.item = new QListWidgetItem(Cp932ToQString(text));
-            e.item->setData(kIdRole, QVariant::fromValue<qulonglong>(e.id));
-            e.text = std::move(text);
-            e.seen = pass_;
-            byId_.emplace(e.id, o);
-            added.push_back(e.item);
-            entries_.emplace(o, std::move(e));
+            added.push_back(NewEntry(o, std::move(text)));
             continue;
         }
         Entry& e = it->second;
@@ -78,6 +69,34 @@ void CCustomInfoList::Refresh(const Source& source)
         delete it->second.item;
         it = entries_.erase(it);
     }
+    Insert(added);
+    list_->setUpdatesEnabled(true);
+}
+
+bool CCustomInfoList::Passes(const CDrawObj& o, const Source& source) const
+{
+    if (source.filter == 1)
+        return source.searchResult && source.searchResult->Contains(&o);
+    return source.filter < 2 || o.m_group == source.filter - 2;
+}
+
+QListWidgetItem* CCustomInfoList::NewEntry(CDrawObj* o, std::string text)
+{
+    Entry e;
+    e.id = nextId_++;
+    e.watch = o->Track();
+    e.item = new QListWidgetItem(Cp932ToQString(text));
+    e.item->setData(kIdRole, QVariant::fromValue<qulonglong>(e.id));
+    e.text = std::move(text);
+    e.seen = pass_;
+    byId_.emplace(e.id, o);
+    QListWidgetItem* item = e.item;
+    entries_.emplace(o, std::move(e));
+    return item;
+}
+
+void CCustomInfoList::Insert(const std::vector<QListWidgetItem*>& added)
+{
     // A few new items go to their places; many are sorted in once.
     const bool sorting = list_->isSortingEnabled();
     const bool many = added.size() > 64 && added.size() > static_cast<size_t>(list_->count()) / 16;
@@ -89,7 +108,27 @@ void CCustomInfoList::Refresh(const Source& source)
         list_->sortItems();
         list_->setSortingEnabled(true);
     }
-    list_->setUpdatesEnabled(true);
+}
+
+void CCustomInfoList::Add(const std::vector<CDrawObj*>& objects, const Source& source)
+{
+    if (!list_)
+        return;
+    std::vector<QListWidgetItem*> added;
+    for (CDrawObj* o : objects) {
+        if (!o || !Passes(*o, source))
+            continue;
+        auto it = entries_.find(o);
+        if (it != entries_.end()) {
+            if (it->second.watch.Alive())
+                continue;
+            byId_.erase(it->second.id);
+            delete it->second.item;
+            entries_.erase(it);
+        }
+        added.push_back(NewEntry(o, ItemText(*o)));
+    }
+    Insert(added);
 }
 
 void CCustomInfoList::SyncSelection(const CObjectList* selection)

@@ -31,6 +31,9 @@ public:
     explicit CCustomInfoList(QListWidget* list);
 
     void Refresh(const Source& source);
+    // Lists objects just added to the source (those the filter passes and
+    // that are not listed yet), without walking the source.
+    void Add(const std::vector<CDrawObj*>& objects, const Source& source);
     // Marks exactly the items whose objects are in selection (none when null).
     void SyncSelection(const CObjectList* selection);
 
@@ -58,6 +61,11 @@ private:
         std::string text;
         uint64_t seen = 0;
     };
+
+    bool Passes(const CDrawObj& object, const Source& source) const;
+    // A new entry and its item, not yet in the list widget.
+    QListWidgetItem* NewEntry(CDrawObj* object, std::string text);
+    void Insert(const std::vector<QListWidgetItem*>& added);
 
     QPointer<QListWidget> list_;  // null once the panel is gone
     std::unordered_map<const CDrawObj*, Entry> entries_;

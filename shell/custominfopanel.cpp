@@ -63,11 +63,35 @@ void CMainFrame::ConnectCustomInfoList(QComboBox* filter, QListWidget* list)
     });
 }
 
+namespace {
+
+CCustomInfoList::Source PanelSource(int filter) { return {&theCustomInfoList, &theSearchResultList, filter}; }
+
+}  // namespace
+
 void CMainFrame::RefreshCustomInfoList()
 {
-    if (!customInfo_ || !customInfo_->Widget() || customInfoPending_)
+    if (!customInfo_ || !customInfo_->Widget())
         return;
     customInfoPending_ = true;
+    customInfoAdded_.clear();
+    ScheduleCustomInfoFlush();
+}
+
+void CMainFrame::CustomInfoAdded(CDrawObj* object)
+{
+    if (!customInfo_ || !customInfo_->Widget() || !object)
+        return;
+    if (!customInfoPending_)  // else the whole refresh takes it
+        customInfoAdded_.emplace_back(object, object->Track());
+    ScheduleCustomInfoFlush();
+}
+
+void CMainFrame::ScheduleCustomInfoFlush()
+{
+    if (customInfoScheduled_)
+        return;
+    customInfoScheduled_ = true;
     const Lifeline::Watch alive = Track();
     QTimer::singleShot(0, customInfo_->Widget(), [this, alive] {
         if (alive.Alive())
@@ -77,12 +101,23 @@ void CMainFrame::RefreshCustomInfoList()
 
 void CMainFrame::FlushCustomInfoList()
 {
-    if (!customInfo_ || !customInfoPending_)
+    customInfoScheduled_ = false;
+    if (!customInfo_ || (!customInfoPending_ && customInfoAdded_.empty()))
         return;
-    customInfoPending_ = false;
+    const bool whole = customInfoPending_;
+    std::vector<CDrawObj*> added;
+    for (const auto& [object, watch] : customInfoAdded_)
+        if (watch.Alive())
+            added.push_back(object);
+    customInfoAdded_.clear();
+    // Held: nothing changes; the next refresh after the hold does it all.
+    customInfoPending_ = !m_bListRefreshHold;
     if (!m_bListRefreshHold)
         return;
-    customInfo_->Refresh({&theCustomInfoList, &theSearchResultList, m_nPanelFilter});
+    if (whole)
+        customInfo_->Refresh(PanelSource(m_nPanelFilter));
+    else
+        customInfo_->Add(added, PanelSource(m_nPanelFilter));
     SyncListSelection();
 }
 

@@ -69,6 +69,8 @@ public:
     void RefreshCustomInfoList();
     // Does a refresh that was asked for now.
     void FlushCustomInfoList();
+    // One object added: unless a whole refresh is asked for, the list takes just it.
+    void CustomInfoAdded(CDrawObj* object);
     // Refills the panel's and the custom-information bar's group combos.
     void RefreshGroupCombo();
     // The text colour and icon pickers of the custom-information bar.
@@ -158,12 +160,15 @@ private:
     void OnDblClkMapList();
     void InstallPanelCommands();
     void ConnectCustomInfoList(QComboBox* filter, QListWidget* list);
+    void ScheduleCustomInfoFlush();
 
     QTabWidget* tabs_ = nullptr;
     QListWidget* mapList_ = nullptr;
     std::vector<std::string> mapPaths_;
     std::unique_ptr<CCustomInfoList> customInfo_;
-    bool customInfoPending_ = false;
+    bool customInfoPending_ = false;      // the whole list is to follow its source
+    bool customInfoScheduled_ = false;    // a flush waits in the event loop
+    std::vector<std::pair<CDrawObj*, Lifeline::Watch>> customInfoAdded_;  // added since
     unsigned restoredShowCmd_ = 0;
 };
 

@@ -136,6 +136,12 @@ TEST_F(CustomInfoPanel, FiltersListTheRightItems)
     EXPECT_EQ(Texts(), (std::vector<std::string>{"[f]", "a"}));
     ChooseFilter(3);
     EXPECT_EQ(Texts(), (std::vector<std::string>{unnamed, "b"}));
+    // Objects added under a group filter: only those of the group come.
+    AddIcon("c", 1);
+    AddIcon("d", 0);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{unnamed, "b", "c"}));
+    ChooseFilter(0);
+    EXPECT_EQ(Texts().size(), 6u);
 
     // A search result chosen by hand is shown; another entry ends the search.
     theSearchResultList.AddTail(a);
@@ -144,7 +150,7 @@ TEST_F(CustomInfoPanel, FiltersListTheRightItems)
     EXPECT_EQ(theSearchResultList.GetCount(), 1);
     ChooseFilter(0);
     EXPECT_TRUE(theSearchResultList.IsEmpty());
-    EXPECT_EQ(Texts().size(), 4u);
+    EXPECT_EQ(Texts().size(), 6u);
     ChooseFilter(1);
     EXPECT_TRUE(Texts().empty());
 }
