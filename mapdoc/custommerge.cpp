@@ -13,10 +13,6 @@ CCustomInfoMerger::CCustomInfoMerger()
         if (object)
             index_[KeyOf(*object)].push_back(at);
     }
-    for (POSITION pos = theSearchResultList.GetHeadPosition(); pos;) {
-        const POSITION at = pos;
-        searchIndex_.emplace(theSearchResultList.GetNext(pos), at);
-    }
 }
 
 CCustomInfoMerger::~CCustomInfoMerger() { Finish(); }
@@ -37,10 +33,7 @@ void CCustomInfoMerger::Merge(CDrawObj* object)
         same.pop_front();
         auto* old = static_cast<CDrawObj*>(theCustomInfoList.GetAt(at));
         theCustomInfoList.RemoveAt(at);
-        const auto [first, last] = searchIndex_.equal_range(old);
-        for (auto it = first; it != last; ++it)
-            theSearchResultList.RemoveAt(it->second);
-        searchIndex_.erase(first, last);
+        theSearchResultList.RemoveObject(old);
         replaced_.push_back(old);
         ++replacedTotal_;
     }

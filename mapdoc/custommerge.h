@@ -34,7 +34,6 @@ private:
 
     // Positions in theCustomInfoList by anchor and name, in list order.
     std::unordered_map<std::string, std::deque<POSITION>> index_;
-    std::unordered_multimap<const CObject*, POSITION> searchIndex_;
     std::vector<CDrawObj*> replaced_;
     int merged_ = 0;
     int replacedTotal_ = 0;

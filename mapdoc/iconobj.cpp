@@ -179,7 +179,7 @@ bool CIconObj::IsDrawnAt(const CPlennaProView* view, bool selected) const
     if (!selected && view && theGroupTable.GetLevel(entry) > view->m_nLevel + 1)
         return false;
     if (!theSearchResultList.IsEmpty())
-        return theSearchResultList.Find(this) != nullptr;
+        return theSearchResultList.Contains(this);
     return (theGroupTable.GetFlags(entry) & CGroup::kVisible) != 0;
 }
 
@@ -190,7 +190,7 @@ bool CIconObj::IsHittable(const CPlennaProView* view, bool selected) const
         return false;
     if (!(theGroupTable.GetFlags(entry) & CGroup::kVisible))
         return false;
-    return theSearchResultList.IsEmpty() || theSearchResultList.Find(this) != nullptr;
+    return theSearchResultList.IsEmpty() || theSearchResultList.Contains(this);
 }
 
 void CIconObj::Draw(CDC* dc, CPlennaProView* view, bool selected)

@@ -23,6 +23,8 @@ public:
     virtual void SetStatusPaneText(int pane, std::string_view text);
     // The custom-information list of the main frame after a change.
     virtual void RefreshCustomInfoList() {}
+    // One object added to the custom information: the list takes just it.
+    virtual void CustomInfoAdded(CDrawObj*) { RefreshCustomInfoList(); }
     // The active view and its selection, for the main frame's panel.
     virtual void SetSelectionSource(CPlennaProView*, CObjectList*) {}
     // A view that is being destroyed: nothing may keep pointing at it.

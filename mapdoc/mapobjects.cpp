@@ -1,7 +1,7 @@
 #include "mapdoc/mapobjects.h"
 
 CObjectList theCustomInfoList{10};
-CObjectList theSearchResultList{10};
+CSearchResultList theSearchResultList;
 bool theCustomInfoModified = false;
 int theCurrentShape = 0;
 CPlennaProDoc* theActiveDocument = nullptr;

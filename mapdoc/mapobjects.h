@@ -1,5 +1,6 @@
 #pragma once
 #include "mapdoc/objectlist.h"
+#include "mapdoc/searchresultlist.h"
 
 class CPlennaProDoc;
 
@@ -7,7 +8,7 @@ class CPlennaProDoc;
 // measuring shape of all map windows (owned by the application), and the
 // result of the last custom-information search (non-empty: a search is on).
 extern CObjectList theCustomInfoList;
-extern CObjectList theSearchResultList;
+extern CSearchResultList theSearchResultList;
 // theCustomInfoList must be saved at exit.
 extern bool theCustomInfoModified;
 

@@ -393,7 +393,7 @@ void CPlennaProDoc::AddObject(CDrawObj* object)
     theCustomInfoModified = true;
     if (!theSearchResultList.IsEmpty())
         theSearchResultList.AddTail(object);
-    TheMapDocHost().RefreshCustomInfoList();
+    TheMapDocHost().CustomInfoAdded(object);
 }
 
 void CPlennaProDoc::RemoveObject(CDrawObj* object)

@@ -429,7 +429,7 @@ void CPlennaProView::OnSelectAll()
                 continue;
             if (mode == kEditFigure && obj->GetKind() != kDrawFigure)
                 continue;
-            if (filter == 1 && !theSearchResultList.Find(obj))
+            if (filter == 1 && !theSearchResultList.Contains(obj))
                 continue;
             if (filter >= 2 && obj->m_group != filter - 2)
                 continue;

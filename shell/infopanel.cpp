@@ -45,6 +45,7 @@ bool CMainFrame::CreateInfoPanel()
     m_wndInfoPanel.AddControl(IDC_GROUP_FILTER, groupFilter);
     m_wndInfoPanel.AddControl(IDC_CUSTOMINFO_LIST, customList);
     m_wndInfoPanel.AddControl(IDC_MAP_LIST, mapList_);
+    ConnectCustomInfoList(groupFilter, customList);
     const Lifeline::Watch alive = Track();
     QObject::connect(mapList_, &QListWidget::itemDoubleClicked, mapList_, [this, alive] {
         if (alive.Alive())

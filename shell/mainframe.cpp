@@ -24,6 +24,8 @@
 #include "platform/framework/winapp.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/uiservices.h"
+#include "shell/custominfolist.h"
+#include "shell/custominfosearchdlg.h"
 #include "shell/plennasystemapp.h"
 #include "shell/shellprompts.h"
 #include "shell/shellresources.h"
@@ -68,6 +70,7 @@ bool Hidden(const CControlBar& bar) { return !bar.Widget() || bar.Widget()->isHi
 
 CMainFrame::CMainFrame()
 {
+    InstallPanelCommands();
     MapCommand(ID_CUSTOMINFO_COLOR, &CMainFrame::OnCustomInfoColor);
     MapCommand(ID_CUSTOMINFO_ICON, &CMainFrame::OnCustomInfoIcon);
     MapCommand(ID_CUSTOMINFO_ADD_ICON_FILE, &CMainFrame::OnAddIconFile);
@@ -90,8 +93,6 @@ CMainFrame::CMainFrame()
         ui->SetCheck(app && app->m_host.m_bShowLinkFrame ? 1 : 0);
     });
 }
-
-CMainFrame::~CMainFrame() = default;
 
 int CMainFrame::OnCreate()
 {
@@ -358,6 +359,8 @@ void CMainFrame::SetSelectionSource(CPlennaProView* view, CObjectList* selection
 {
     m_pActiveMapView = view;
     m_pActiveSelection = selection;
+    FlushCustomInfoList();
+    SyncListSelection();
 }
 
 void CMainFrame::OnMapViewGone(CPlennaProView* view)
@@ -365,6 +368,7 @@ void CMainFrame::OnMapViewGone(CPlennaProView* view)
     if (m_pActiveMapView == view) {
         m_pActiveMapView = nullptr;
         m_pActiveSelection = nullptr;
+        SyncListSelection();
     }
 }
 
@@ -380,12 +384,15 @@ void UpdateAllDocumentViewsHint9() { UpdateAllDocumentViewsHint(9, nullptr); }
 void CMainFrame::RefreshGroupCombo()
 {
     if (auto* filter = qobject_cast<QComboBox*>(m_wndInfoPanel.GetDlgItem(IDC_GROUP_FILTER))) {
+        const QSignalBlocker block(filter);
         filter->clear();
         filter->addItem(Cp932ToQString(CP932("全て表示")));
         filter->addItem(Cp932ToQString(CP932("検索の結果")));
         for (int e = 1; e < theGroupTable.GetCount(); ++e)
             filter->addItem(Cp932ToQString(theGroupTable.GetName(e)));
         filter->setCurrentIndex(0);
+        m_nPanelFilter = 0;
+        RefreshCustomInfoList();
     }
     m_wndCustomInfoBar.RefreshGroupCombo();
 }

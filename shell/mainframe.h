@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,9 +14,14 @@
 #include "shell/custominfobar.h"
 #include "shell/dlgbar.h"
 
+class CCmdUI;
+class CCustomInfoList;
+class CCustomInfoSearchDlg;
+class CDrawObj;
 class CObject;
 class CObjectList;
 class CPlennaProView;
+class QComboBox;
 class QListWidget;
 class QTabWidget;
 
@@ -58,7 +65,13 @@ public:
 
     // The information panel.
     void RefreshMapList();
-    void RefreshCustomInfoList() {}
+    // Asks for the custom-information list to follow its source; the list
+    // changes once, at the next turn of the event loop, however often asked.
+    void RefreshCustomInfoList();
+    // Does a refresh that was asked for now.
+    void FlushCustomInfoList();
+    // One object added: unless a whole refresh is asked for, the list takes just it.
+    void CustomInfoAdded(CDrawObj* object);
     // Refills the panel's and the custom-information bar's group combos.
     void RefreshGroupCombo();
     // The text colour and icon pickers of the custom-information bar.
@@ -73,9 +86,23 @@ public:
     void OnCustomInfoFontMenu();
     void OnCustomInfoSizeMenu();
     void SetSelectionSource(CPlennaProView* view, CObjectList* selection);
-    void SyncListSelection() {}
+    void SyncListSelection();
     void OnMapViewGone(CPlennaProView* view);
     void LayoutInfoBar() {}
+    // The panel's group filter chosen (0 all, 1 the search result, n >= 2 group n - 2).
+    void OnGroupFilterChosen(int index);
+    void OnCustomInfoSelChange();
+    void OnCustomInfoDblClk();
+    // Search custom information, clear the search result.
+    void OnSearchCustomInfo();
+    void OnClearSearchResult();
+    void OnUpdateSearchCustomInfo(CCmdUI* ui);
+    void OnUpdateClearSearchResult(CCmdUI* ui);
+    CCustomInfoSearchDlg* SearchDialog() const { return m_pSearchDlg.get(); }
+    CCustomInfoList* CustomInfoList() const { return customInfo_.get(); }
+    // Makes the view's selection exactly objects; the list's selection change
+    // goes through it.
+    std::function<void(CPlennaProView* view, const std::vector<CDrawObj*>& objects)> m_selectInView;
     // The full paths the map list holds, in list order.
     std::vector<std::string> MapListPaths() const;
 
@@ -112,6 +139,9 @@ public:
     unsigned m_nTimer = 0;
     CPlennaProView* m_pActiveMapView = nullptr;
     CObjectList* m_pActiveSelection = nullptr;
+    int m_bListRefreshHold = 1;  // 0 suspends the custom-information list's refresh
+    int m_nPanelFilter = 0;
+    std::unique_ptr<CCustomInfoSearchDlg> m_pSearchDlg;
 
 protected:
     // Later parts of the program: the DDE service, the moving-object logs.
@@ -131,12 +161,22 @@ private:
     void SaveWindowPlacement();
     void ShowBar(CControlBar& bar, bool show);
     void OnDblClkMapList();
+    void InstallPanelCommands();
+    void ConnectCustomInfoList(QComboBox* filter, QListWidget* list);
+    void ScheduleCustomInfoFlush();
 
     QTabWidget* tabs_ = nullptr;
     QListWidget* mapList_ = nullptr;
     std::vector<std::string> mapPaths_;
+    std::unique_ptr<CCustomInfoList> customInfo_;
+    bool customInfoPending_ = false;      // the whole list is to follow its source
+    bool customInfoScheduled_ = false;    // a flush waits in the event loop
+    std::vector<std::pair<CDrawObj*, Lifeline::Watch>> customInfoAdded_;  // added since
     unsigned restoredShowCmd_ = 0;
 };
+
+// Empties the view's selection and selects objects in it.
+void SelectObjectsInView(CPlennaProView* view, const std::vector<CDrawObj*>& objects);
 
 // Updates every view of every document of every template with the hint.
 void UpdateAllDocumentViewsHint(intptr_t hint, CObject* object);

@@ -68,6 +68,13 @@ void CAppDocHost::RefreshCustomInfoList()
             frame->RefreshCustomInfoList();
 }
 
+void CAppDocHost::CustomInfoAdded(CDrawObj* object)
+{
+    if (CPlennaSystemApp* app = ThePlennaApp())
+        if (CMainFrame* frame = app->MainFrame())
+            frame->CustomInfoAdded(object);
+}
+
 void CAppDocHost::SetSelectionSource(CPlennaProView* view, CObjectList* selection)
 {
     if (CPlennaSystemApp* app = ThePlennaApp())

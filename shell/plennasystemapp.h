@@ -30,6 +30,7 @@ class CAppDocHost : public CMapDocHost {
 public:
     void SetStatusPaneText(int pane, std::string_view text) override;
     void RefreshCustomInfoList() override;
+    void CustomInfoAdded(CDrawObj* object) override;
     void SetSelectionSource(CPlennaProView* view, CObjectList* selection) override;
     void OnMapViewGone(CPlennaProView* view) override;
     // The application's current icon, font, size and colour.

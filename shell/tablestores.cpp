@@ -3,6 +3,7 @@
 #include "mapdoc/drawobj.h"
 #include "mapdoc/objectlist.h"
 #include "mapdoc/objectlistio.h"
+#include "mapdoc/searchresultlist.h"
 #include "mapdoc/tables/group.h"
 #include "mapdoc/tables/iconlib.h"
 #include "platform/base/files.h"

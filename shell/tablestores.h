@@ -4,6 +4,7 @@
 class CGroup;
 class CIconLib;
 class CObjectList;
+class CSearchResultList;
 
 // The group table "Shared/GroupDef.dat" as a program-wide store. Its defaults
 // are the two fixed entries with group 0 current.
@@ -43,7 +44,7 @@ private:
 // refers to them). No defaults: a missing file leaves the list empty.
 class CProgramObjectsStore : public ProgramWideStore {
 public:
-    CProgramObjectsStore(CObjectList& list, CObjectList& searchResult, bool& modified)
+    CProgramObjectsStore(CObjectList& list, CSearchResultList& searchResult, bool& modified)
         : list_(list), searchResult_(searchResult), modified_(modified)
     {
     }
@@ -55,6 +56,6 @@ public:
 
 private:
     CObjectList& list_;
-    CObjectList& searchResult_;
+    CSearchResultList& searchResult_;
     bool& modified_;
 };

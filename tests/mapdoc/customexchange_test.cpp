@@ -209,7 +209,7 @@ TEST_F(CustomInfoTest, DamagedExchangeFileMergesNothingAndFreesNothingListed)
         EXPECT_THROW(ImportExchangeBytes(whole.substr(0, cut), merger), CArchiveException) << cut;
         EXPECT_EQ(theCustomInfoList.GetCount(), 1);
         EXPECT_EQ(theCustomInfoList.GetHead(), old);
-        EXPECT_EQ(theSearchResultList.GetHead(), old);
+        EXPECT_TRUE(theSearchResultList.Contains(old));
     }
     // A whole file replaces it: both lists let go of it.
     TempFolder folder;

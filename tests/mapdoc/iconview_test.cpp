@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "mapdoc/custominfosearch.h"
 #include "mapdoc/iconobj.h"
 #include "mapdoc/mapobjects.h"
 #include "mapdoc/rectops.h"
@@ -539,6 +540,47 @@ TEST_F(IconInView, LinkedAndAssessmentGroupsAreAskedFirst)
     EXPECT_EQ(recording.assessments, std::vector<bool>{true});
     EXPECT_EQ(host.ui.desktopOpens.size(), 2u) << "then the related file as well";
     SetMapDocHost(&host.settings);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(IconInView, ASearchResultFiltersWhatTheMapDrawsAndHits)
+{
+    auto hit = Icon(kTitleRight, kShown);
+    hit->m_name = "tower";
+    auto miss = Icon(kTitleRight, kShown);
+    miss->m_name = "castle";
+    // Many other hits before them: each icon's question stays a lookup.
+    std::vector<std::unique_ptr<CIconObj>> others(20000);
+    CObjectList objects;
+    for (auto& o : others) {
+        o = std::make_unique<CIconObj>();
+        o->m_name = "tower " + std::to_string(objects.GetCount());
+        objects.AddTail(o.get());
+    }
+    objects.AddTail(hit.get());
+    objects.AddTail(miss.get());
+    CustomInfoSearch search;
+    search.title = "tower";
+    RunCustomInfoSearch(search, objects, theSearchResultList);
+    ASSERT_EQ(theSearchResultList.GetCount(), 20001);
+
+    auto drawnAndHit = [this](CIconObj& icon) {
+        const bool drawn = Find(DrawnRecords(icon, false), "TextOut") != nullptr;
+        const CPoint inside = view->ClientToMap(CPoint{p.x + 20, p.y});
+        return std::pair{drawn, icon.HitTest(inside, view, false) != 0};
+    };
+    EXPECT_EQ(drawnAndHit(*hit), (std::pair{true, true}));
+    EXPECT_EQ(drawnAndHit(*miss), (std::pair{false, false}));
+    // The hit goes: nothing is left to draw of it, the filter stays on.
+    EXPECT_TRUE(theSearchResultList.RemoveObject(hit.get()));
+    EXPECT_EQ(drawnAndHit(*hit), (std::pair{false, false}));
+    // A search that finds nothing switches the filter off.
+    search.title = "nothing";
+    RunCustomInfoSearch(search, objects, theSearchResultList);
+    EXPECT_EQ(drawnAndHit(*miss), (std::pair{true, true}));
 }
 
 }  // namespace
