@@ -53,12 +53,6 @@ public:
     // The database program's notice of an edit ("ADD" with the map point,
     // "MOVE" without); true when it was sent.
     virtual bool NotifyAccessAction(std::string_view /*action*/, const CPoint* /*mapPoint*/) { return false; }
-    // The property sheets of several selected objects, on a working copy:
-    // the figure sheet "図形情報ﾌﾟﾛﾊﾟﾃｨ(複数)" and the custom-information sheet
-    // "ｶｽﾀﾑ情報ﾌﾟﾛﾊﾟﾃｨ(複数)" in their several-objects forms. The sheet's
-    // result (IDOK, IDCANCEL); *changed when the user changed anything.
-    virtual int EditSeveralFigures(CDrawObj* /*copy*/, bool* /*changed*/) { return 2; }
-    virtual int EditSeveralIcons(CIconObj* /*copy*/, bool* /*changed*/) { return 2; }
     // The screen rectangle of a button of the figure tool bar (by index),
     // under which its picker opens; empty when the bar is not shown.
     virtual CRect FigureToolBarButton(int /*index*/) const { return {}; }

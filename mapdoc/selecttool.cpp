@@ -3,10 +3,12 @@
 #include "mapdoc/drawobj.h"
 #include "mapdoc/drawpoly.h"
 #include "mapdoc/drawrect.h"
+#include "mapdoc/iconedit.h"
 #include "mapdoc/iconobj.h"
 #include "mapdoc/hints.h"
 #include "mapdoc/mapdochost.h"
 #include "mapdoc/mapobjects.h"
+#include "mapdoc/objpropsheet.h"
 #include "mapdoc/plennaprodoc.h"
 #include "mapdoc/plennaproview.h"
 #include "mapdoc/rectops.h"
@@ -179,7 +181,6 @@ void CSelectTool::OnEditProperties(CPlennaProView* view)
         obj->OnEditProperties();
         return;
     }
-    CMapDocHost& host = TheMapDocHost();
     CObjectList selected;
     selected.AddTail(&view->m_selection);
     auto* first = static_cast<CDrawObj*>(selected.GetHead());
@@ -193,11 +194,16 @@ void CSelectTool::OnEditProperties(CPlennaProView* view)
         copy.m_lineColor = first->m_lineColor;
         copy.m_lineStyle = first->m_lineStyle;
         copy.m_lineWidth = first->m_lineWidth;
-        bool changed = false;
-        if (host.EditSeveralFigures(&copy, &changed) != IDOK || !changed)
+        FigureEdit edit;
+        edit.multiple = true;
+        const Lifeline::Watch alive = view->Track();
+        if (!EditFigureProperties(copy, edit) || !alive.Alive())
             return;
+        // The modal sheet let everything else run: take only what is still selected.
         for (POSITION pos = selected.GetHeadPosition(); pos;) {
             auto* obj = static_cast<CDrawObj*>(selected.GetNext(pos));
+            if (!view->m_selection.Find(obj))
+                continue;
             obj->Invalidate();
             obj->m_group = copy.m_group;
             obj->m_fillColor = copy.m_fillColor;
@@ -208,62 +214,11 @@ void CSelectTool::OnEditProperties(CPlennaProView* view)
             obj->Invalidate();
             obj->SetDocumentModified();
         }
-        theCustomInfoModified = true;
-        host.RefreshCustomInfoList();
         return;
     }
-    if (first->GetKind() != kDrawIcon)
-        return;
-    const auto* icon = static_cast<const CIconObj*>(first);
-    CIconObj copy;
-    copy.m_hIcon = icon->m_hIcon;
-    copy.m_textColor = icon->m_textColor;
-    copy.m_reservedA = icon->m_reservedA;
-    copy.m_group = icon->m_group;
-    copy.m_iconIndex = icon->m_iconIndex;
-    copy.m_fontFace = icon->m_fontFace;
-    copy.m_fontSize = icon->m_fontSize;
-    copy.m_showTitle = icon->m_showTitle;
-    copy.m_showIcon = icon->m_showIcon;
-    copy.m_titleSide = icon->m_titleSide;
-    copy.m_reservedB = icon->m_reservedB;
-    copy.m_flags = icon->m_flags;
-    copy.m_reservedC = icon->m_reservedC;
-    copy.m_reservedD = icon->m_reservedD;
-    bool changed = false;
-    if (host.EditSeveralIcons(&copy, &changed) != IDOK || !changed)
-        return;
-    bool skipped = false;
-    for (POSITION pos = selected.GetHeadPosition(); pos;) {
-        auto* target = dynamic_cast<CIconObj*>(selected.GetNext(pos));
-        if (!target)
-            continue;
-        if (!(theGroupTable.GetFlags(theGroupTable.EntryOf(target->m_group)) & CGroup::kEdit)) {
-            skipped = true;
-            continue;
-        }
-        target->InvalidateInAllViews();
-        target->m_hIcon = copy.m_hIcon;
-        target->m_textColor = copy.m_textColor;
-        target->m_reservedA = copy.m_reservedA;
-        target->m_group = copy.m_group;
-        target->m_iconIndex = copy.m_iconIndex;
-        target->m_fontFace = copy.m_fontFace;
-        target->m_fontSize = copy.m_fontSize;
-        target->m_showTitle = copy.m_showTitle;
-        target->m_showIcon = copy.m_showIcon;
-        target->m_titleSide = copy.m_titleSide;
-        target->m_reservedB = copy.m_reservedB;
-        target->m_flags = copy.m_flags;
-        target->m_reservedC = copy.m_reservedC;
-        target->m_reservedD = copy.m_reservedD;
-        target->m_extentCache = CRect{};
-        target->InvalidateInAllViews();
-    }
-    theCustomInfoModified = true;
-    host.RefreshCustomInfoList();
-    if (skipped)
-        AfxMessageBox(CP932("編集が許可されていないｸﾞﾙｰﾌﾟに属している情報が含まれています。\r\n"
-                            "これらの情報についての編集結果は保存されません。"),
-                      MB_ICONSTOP);
+    std::vector<CIconObj*> icons;
+    for (POSITION pos = selected.GetHeadPosition(); pos;)
+        if (auto* icon = dynamic_cast<CIconObj*>(selected.GetNext(pos)))
+            icons.push_back(icon);
+    EditSeveralIconsProperties(icons);
 }

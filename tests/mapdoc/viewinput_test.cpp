@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QMouseEvent>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "mapdoc/iconobj.h"
 #include "mapdoc/iconpropsheet.h"
 #include "mapdoc/mapobjects.h"
+#include "mapdoc/objproperty.h"
+#include "mapdoc/objpropsheet.h"
 #include "mapdoc/polytool.h"
 #include "mapdoc/rectops.h"
 #include "mapdoc/tables/dialogs/groupchangedlg.h"
@@ -46,24 +49,6 @@ public:
         actions.push_back(std::string(action));
         return databaseReachable && point;
     }
-    int EditSeveralFigures(CDrawObj* copy, bool* changed) override
-    {
-        figureCopyName = copy->m_name;
-        figureCopyFlags = copy->m_flags;
-        copy->m_fillColor = RGB(1, 2, 3);
-        copy->m_lineWidth = 3;
-        *changed = true;
-        return IDOK;
-    }
-    int EditSeveralIcons(CIconObj* copy, bool* changed) override
-    {
-        copy->m_fontSize = 240;
-        copy->m_textColor = RGB(9, 8, 7);
-        *changed = true;
-        return IDOK;
-    }
-    std::string figureCopyName;
-    uint16_t figureCopyFlags = 0;
     void ShowFigureToolBar(bool show) override { figureBar = show; }
     void ShowCustomInfoBar(bool show) override { infoBar = show; }
     std::string status;
@@ -830,40 +815,62 @@ TEST_F(ViewInput, ADoubleClickOnALinkUsesTheOpenDocumentOfThatName)
     EXPECT_FALSE(doc->IsModified());
 }
 
+// Runs what the user does in the next modal sheet of type Sheet, then cancels it if still open.
+template <class Sheet>
+void InSheet(std::function<void(Sheet&)> user, bool* came, int tries = 1000)
+{
+    PostCall([user, came, tries] {
+        auto* sheet = dynamic_cast<Sheet*>(CWnd::FromWidget(QApplication::activeModalWidget()));
+        if (!sheet) {
+            if (tries > 0)
+                InSheet<Sheet>(user, came, tries - 1);
+            else
+                ADD_FAILURE() << "no sheet came";
+            return;
+        }
+        *came = true;
+        user(*sheet);
+        sheet->PressButton(PSBTN_CANCEL);
+    });
+}
+
 TEST_F(ViewInput, SeveralObjectsAreEditedTogetherAsTheirGroupsAllow)
 {
+    const int roads = theGroupTable.AddGroup("roads", 1, CGroup::kAll) - 1;
     CDrawRect* a = AddRect({30, 30, 60, 60});
     CDrawRect* b = AddRect({100, 80, 140, 110});
     ASSERT_TRUE(view->OnCommand(ID_MODE_FIGURE));
     ASSERT_TRUE(view->OnCommand(ID_EDIT_SELECT_ALL));
     // A double click on one of several selected opens their common sheet.
+    bool came = false;
+    InSheet<CObjPropSheet>(
+        [roads](CObjPropSheet& s) {
+            EXPECT_EQ(s.m_workCopy.m_name, CP932("複数図形です"));
+            EXPECT_EQ(s.m_workCopy.m_flags, 0x03);
+            EXPECT_FALSE(s.m_generalPage.GetDlgItem(CObjProperty::IDC_NAME)->isEnabled());
+            s.m_generalPage.Control<QComboBox>(CObjProperty::IDC_GROUP)->setCurrentIndex(roads);
+            s.PressButton(PSBTN_OK);
+        },
+        &came);
     DoubleClick({45, 45});
-    EXPECT_EQ(frameHost.figureCopyName, CP932("複数図形です"));
-    EXPECT_EQ(frameHost.figureCopyFlags, 0x03);
+    EXPECT_TRUE(came);
     for (CDrawRect* r : {a, b}) {
-        EXPECT_EQ(r->m_fillColor, RGB(1, 2, 3));
-        EXPECT_EQ(r->m_lineWidth, 3);
+        EXPECT_EQ(r->m_group, roads);
+        EXPECT_NE(r->m_name, CP932("複数図形です"));
     }
     EXPECT_TRUE(ShowsFreshPaint());
 
-    // Icons of a group without the edit flag keep their values, with a message.
-    const int locked = theGroupTable.AddGroup("locked", 1, CGroup::kAll & ~CGroup::kEdit) - 1;
-    CIconObj* free = AddIcon({40, 100});
-    CIconObj* fixed = AddIcon({120, 40});
-    fixed->m_group = locked;
-    const int fixedSize = fixed->m_fontSize;
+    // Icons: the custom-information sheet in its several-icons form (its
+    // write-back, groups without the edit flag included, is tested with it).
+    AddIcon({40, 100});
+    AddIcon({120, 40});
     ASSERT_TRUE(view->OnCommand(ID_MODE_INFO));
     ASSERT_TRUE(view->OnCommand(ID_EDIT_SELECT_ALL));
     ASSERT_EQ(view->m_selection.GetCount(), 2);
+    came = false;
+    InSheet<CIconPropSheet>([](CIconPropSheet& s) { EXPECT_TRUE(s.m_bMultiple); }, &came);
     ASSERT_TRUE(view->OnCommand(ID_MAP_PROPERTIES));
-    EXPECT_EQ(free->m_fontSize, 240);
-    EXPECT_EQ(free->m_textColor, RGB(9, 8, 7));
-    EXPECT_EQ(fixed->m_fontSize, fixedSize);
-    ASSERT_EQ(host.ui.messages.size(), 1u);
-    EXPECT_EQ(host.ui.messages[0].text,
-              CP932("編集が許可されていないｸﾞﾙｰﾌﾟに属している情報が含まれています。\r\n"
-                    "これらの情報についての編集結果は保存されません。"));
-    EXPECT_TRUE(theCustomInfoModified);
+    EXPECT_TRUE(came);
 }
 
 // Clicks a cell of the picker that is open by then.
