@@ -237,4 +237,42 @@ TEST_F(AntennaSheet, StationDialogRefusesColonsAndWritesTheRecords)
     EXPECT_EQ(r[1].system, "ETV");
 }
 
+TEST_F(AntennaSheet, WeatherPageLooksThePointUpInTheShippedMaps)
+{
+    struct Place {
+        const char* name;
+        double lon, lat;
+        const char* snow;
+        const char* cold;
+    } places[] = {
+        {"Sapporo", 141.35, 43.06, "多雪地域(年間平均積雪量 100cm以上)", "寒冷地域"},
+        {"Tokyo", 139.70, 35.70, "一般地域(年間平均積雪量 0～30cm)", "一般地域"},
+    };
+    // Without the maps: unknown.
+    bool ran = false;
+    std::string snow, cold;
+    auto look = [&](CSettingSheet& sheet) {
+        sheet.SetActivePage(2);
+        snow = sheet.m_page3.Control<QLineEdit>(CSettingPage3::IDC_SNOW)->text().toStdString();
+        cold = sheet.m_page3.Control<QLineEdit>(CSettingPage3::IDC_COLD)->text().toStdString();
+        sheet.PressButton(PSBTN_CANCEL);
+    };
+    InModal<CSettingSheet>(look, &ran);
+    EditAssessmentPoint(point);
+    EXPECT_EQ(snow, "積雪情報は不明です。");
+    EXPECT_EQ(cold, "寒冷地情報は不明です。");
+
+    fs::create_directories(host.programDir + "/map");
+    for (const char* name : {"積雪情報.rxf", "積雪情報.bmp", "寒冷情報.rxf", "寒冷情報.bmp"})
+        fs::copy_file(SourceRoot() + "/data/program/map/" + name, host.programDir + "/map/" + name);
+    for (const Place& p : places) {
+        point->m_centre = {int(p.lon * 360000), int(p.lat * 360000)};
+        InModal<CSettingSheet>(look, &ran);
+        EditAssessmentPoint(point);
+        EXPECT_EQ(snow, p.snow) << p.name;
+        EXPECT_EQ(cold, p.cold) << p.name;
+    }
+    EXPECT_EQ(host.app.Documents().size(), 3u) << "the two maps stay open";
+}
+
 }  // namespace
