@@ -23,7 +23,7 @@
 namespace {
 
 // The most a band image of the map area holds.
-constexpr int64_t kBandBytes = 2 << 20;
+constexpr int64_t kBandBytes = 4 << 20;
 
 int TextHeight(CDC* dc, const std::string& text) { return theFontList.GetTextExtent(dc, text).cy; }
 
@@ -150,8 +150,12 @@ void CPlennaProView::PrintMapBands(CDC* pDC, const CRect& printable)
 {
     const int width = printable.Width();
     const int rows = static_cast<int>(std::clamp<int64_t>(kBandBytes / (int64_t{width} * 4), 16, printable.Height()));
+    // Each band reaches under the next by what one pixel of a page shown at
+    // 50 dots per inch covers, so a scaled page (a preview, a PDF viewer)
+    // shows no seam where its edges are smoothed.
+    const int overlap = std::max(1, pDC->GetDeviceCaps(LOGPIXELSY) / 50);
     for (int top = printable.top; top < printable.bottom; top += rows) {
-        const int height = std::min(rows, printable.bottom - top);
+        const int height = std::min(rows + overlap, printable.bottom - top);
         QImage band(width, height, QImage::Format_RGB32);
         if (band.isNull())
             return;

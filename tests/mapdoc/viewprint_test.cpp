@@ -420,7 +420,7 @@ TEST_F(SampleMapPrint, PeakMemoryOfAnA4PageAtSixHundredDotsIsBoundedByTheBand)
     std::printf("peak heap of printing an A4 page: %lld bytes at 600 dpi, %lld at 1200 dpi "
                 "(one full-colour page at 600 dpi: %lld)\n",
                 static_cast<long long>(peak600), static_cast<long long>(peak1200), static_cast<long long>(page600));
-    constexpr int64_t kBand = 2 << 20;
+    constexpr int64_t kBand = 4 << 20;
     EXPECT_LT(peak600, 4 * kBand);
     EXPECT_LT(peak1200, 4 * kBand) << "four times the dots, the same bound: the band's";
 }
