@@ -64,6 +64,18 @@ bool MayEdit(const CIconObj* icon)
     return false;
 }
 
+// An icon the list refers to, while it is still in the program-wide list:
+// anything the modal loop runs may have deleted it.
+CIconObj* LiveIcon(const void* item)
+{
+    for (POSITION pos = theCustomInfoList.GetHeadPosition(); pos;) {
+        CObject* o = theCustomInfoList.GetNext(pos);
+        if (o == item)
+            return dynamic_cast<CIconObj*>(o);
+    }
+    return nullptr;
+}
+
 void Changed(CIconObj* icon)
 {
     icon->m_extentCache = CRect{};
@@ -147,6 +159,14 @@ CSettingPage1::CSettingPage1() : CPropertyPage(CP932("設置評価"))
 }
 
 CSettingPage1::~CSettingPage1() = default;
+
+void CSettingPage1::SetDocument(CPlennaProDoc* doc)
+{
+    m_pDocument = doc;
+    m_documentAlive = doc ? doc->Track() : Lifeline::Watch();
+}
+
+CPlennaProDoc* CSettingPage1::Document() const { return m_pDocument && m_documentAlive.Alive() ? m_pDocument : nullptr; }
 
 void CSettingPage1::CreateControls()
 {
@@ -240,13 +260,17 @@ void CSettingPage1::Evaluate()
 
 void CSettingPage1::DropLine()
 {
-    if (!m_pLine)
-        return;
-    if (m_pDocument)
-        m_pDocument->RemoveObject(m_pLine);
-    m_pLine->Invalidate();
-    m_pLine->Remove();
+    CDrawRect* line = m_pLine;
     m_pLine = nullptr;
+    // A line something else has taken out of the list is no longer ours.
+    if (!line || !theCustomInfoList.Find(line))
+        return;
+    if (CPlennaProDoc* doc = Document())
+        doc->RemoveObject(line);
+    else
+        theCustomInfoList.RemoveObject(line);
+    line->Invalidate();
+    line->Remove();
 }
 
 void CSettingPage1::OnSelchangeStationList()
@@ -254,15 +278,18 @@ void CSettingPage1::OnSelchangeStationList()
     auto* list = Control<QListWidget>(IDC_STATIONS);
     const int row = list ? list->currentRow() : -1;
     DropLine();
-    if (row < 0 || row >= static_cast<int>(m_lines.size()) || !m_pDocument)
+    CPlennaProDoc* doc = Document();
+    if (row < 0 || row >= static_cast<int>(m_lines.size()) || !doc)
         return;
-    const auto* station = static_cast<const CIconObj*>(m_lines[row].item);
+    const CIconObj* station = LiveIcon(m_lines[row].item);
+    if (!station)
+        return;
     static const COLORREF kColors[] = {0x0000FF, 0xFF0000, 0x00FF00};
     auto* line = new CDrawRect(CRect{m_point.x, m_point.y, station->m_position.left, station->m_position.bottom},
                                kShapeLine);
     line->SetLineColor(row < 3 ? kColors[row] : 0x808080);
     line->SetLineStyle(0, 3);
-    m_pDocument->AddObject(line);
+    doc->AddObject(line);
     line->Invalidate();
     m_pLine = line;
 }
@@ -274,9 +301,10 @@ void CSettingPage1::OnDblclkStationList()
     if (row < 0 || row >= static_cast<int>(m_lines.size()))
         return;
     // The station may go while its dialog runs: the list is evaluated again after it.
-    auto* station = const_cast<CIconObj*>(static_cast<const CIconObj*>(m_lines[row].item));
-    EditStation(station);
-    Evaluate();
+    if (CIconObj* station = LiveIcon(m_lines[row].item)) {
+        EditStation(station);
+        Evaluate();
+    }
 }
 
 void CSettingPage1::OnReset() { DropLine(); }
@@ -456,7 +484,7 @@ bool EditAssessmentPoint(CIconObj* icon)
     CSettingPage1& p1 = sheet.m_page1;
     p1.m_name = icon->m_name;
     p1.m_point = {icon->m_position.left, icon->m_position.bottom};
-    p1.m_pDocument = theActiveDocument;
+    p1.SetDocument(theActiveDocument);
     const PointSettings s = ReadPointText(icon->m_text);
     p1.m_direction = s.direction;
     p1.m_adjacency = s.adjacency;

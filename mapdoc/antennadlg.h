@@ -5,6 +5,7 @@
 #include "mapdoc/antennarecords.h"
 #include "platform/base/geometry.h"
 #include "platform/framework/dialog.h"
+#include "platform/framework/lifeline.h"
 #include "platform/framework/propertypage.h"
 #include "platform/framework/propertysheet.h"
 
@@ -59,7 +60,10 @@ public:
     void OnSelchangeStationList();
     void OnDblclkStationList();
 
-    CPlennaProDoc* m_pDocument = nullptr;
+    // The document the temporary line goes through; the sheet's caller sets
+    // it with SetDocument, which watches it: a document closed meanwhile is none.
+    void SetDocument(CPlennaProDoc* doc);
+    CPlennaProDoc* Document() const;
     CPoint m_point;
     int m_direction = 0;
     bool m_best = false;
@@ -76,6 +80,9 @@ protected:
 
 private:
     void DropLine();
+
+    CPlennaProDoc* m_pDocument = nullptr;
+    Lifeline::Watch m_documentAlive;
 };
 
 // "実測値記入/その他": measured levels.

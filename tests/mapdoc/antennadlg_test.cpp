@@ -193,6 +193,35 @@ TEST_F(AntennaSheet, CancelDropsTheLineAndALockedGroupKeepsItsValues)
     EXPECT_FALSE(theCustomInfoModified);
 }
 
+TEST_F(AntennaSheet, AStationOrDocumentGoneDuringTheSheetDrawsNoLine)
+{
+    bool ran = false;
+    InModal<CSettingSheet>(
+        [&](CSettingSheet& sheet) {
+            CSettingPage1& p1 = sheet.m_page1;
+            auto* list = p1.Control<QListWidget>(CSettingPage1::IDC_STATIONS);
+            ASSERT_EQ(list->count(), 2);
+            theCustomInfoList.RemoveObject(near);  // deleted by something the loop ran
+            list->setCurrentRow(0);
+            p1.OnSelchangeStationList();
+            EXPECT_EQ(p1.m_pLine, nullptr);
+            list->setCurrentRow(1);
+            p1.OnSelchangeStationList();
+            ASSERT_NE(p1.m_pLine, nullptr);
+            EXPECT_EQ(theCustomInfoList.GetCount(), 3);
+            host.app.CloseAllDocuments(false);
+            RunPostedCalls();
+            EXPECT_EQ(p1.Document(), nullptr);
+            p1.OnSelchangeStationList();
+            EXPECT_EQ(p1.m_pLine, nullptr) << "the old line goes";
+            EXPECT_EQ(theCustomInfoList.GetCount(), 2);
+            sheet.PressButton(PSBTN_CANCEL);
+        },
+        &ran);
+    EditAssessmentPoint(point);
+    EXPECT_TRUE(ran);
+}
+
 TEST_F(AntennaSheet, ReportIsPrintedInsteadOfTheMap)
 {
     bool ran = false;
