@@ -82,8 +82,10 @@ class StartupTest : public ProgramFolderTest {
 protected:
     void InstallSampleMap()
     {
+        // The sample map set only, not the other maps shipped beside it.
         for (const auto& e : fs::directory_iterator(PLENNA_SAMPLE_MAP_DIR))
-            fs::copy_file(e.path(), program.File("map/" + e.path().filename().string()));
+            if (e.path().filename().string().rfind("日本全図.", 0) == 0)
+                fs::copy_file(e.path(), program.File("map/" + e.path().filename().string()));
     }
     std::string SamplePath() const { return program.File("map/日本全図.rxf"); }
     std::string ProfilePath() const { return config.File("ORVANE/PlennaSystem.ini"); }
