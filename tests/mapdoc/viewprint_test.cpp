@@ -163,6 +163,32 @@ protected:
             *log = dc.Records();
         return page;
     }
+    // The view as a page prints it at the print zoom num/den (the window at 1/1),
+    // for the expected header and places; given back at the end of the scope.
+    struct PrintState {
+        PrintState(CPlennaProView* v, const CRect& printable, int num, int den)
+            : view(v), client(v->m_rectClient), extent(v->m_rectExtent), centre(v->m_ptCenter)
+        {
+            EXPECT_EQ(v->m_nNum, 1);
+            EXPECT_EQ(v->m_nDen, 1);
+            const CRect& pixel = v->GetDocument()->m_geoInfo.m_rectPixel;
+            v->m_ptCenter = {MulDiv(centre.x, num, den), MulDiv(centre.y, num, den)};
+            v->m_nNum = num;
+            v->m_nDen = den;
+            v->m_rectExtent = {0, 0, MulDiv(pixel.right + 1, num, den), MulDiv(pixel.bottom + 1, num, den)};
+            v->m_rectClient = printable;
+        }
+        ~PrintState()
+        {
+            view->m_rectClient = client;
+            view->m_rectExtent = extent;
+            view->m_ptCenter = centre;
+            view->m_nNum = view->m_nDen = 1;
+        }
+        CPlennaProView* view;
+        CRect client, extent;
+        CPoint centre;
+    };
     static const DrawRecord* Text(const std::vector<DrawRecord>& log, const std::string& text)
     {
         for (const DrawRecord& r : log)
@@ -179,9 +205,14 @@ protected:
 TEST_F(SampleMapPrint, PageAtThreeAndSixHundredDotsHasItsTextsWhereTheLayoutPutsThem)
 {
     CentreOn(139.80, 35.45);
+    ASSERT_EQ(view->m_nNum, 1) << "level 4 of the sample map is its own scale";
     const int scale = ScaleDenominator(doc->m_geoInfo);
     const int screenScale = MulDiv(scale, view->m_nDen, view->m_nNum);
-    for (int dpi : {300, 600}) {
+    struct Row {
+        int dpi, num, den;  // the print zoom of a window at 1/1
+    } rows[] = {{300, 25, 6}, {600, 25, 3}};
+    for (const Row& row : rows) {
+        const int dpi = row.dpi;
         std::vector<DrawRecord> log;
         const QImage page = PrintPage(dpi, &log);
         const int textHeight = [&] {
@@ -204,22 +235,15 @@ TEST_F(SampleMapPrint, PageAtThreeAndSixHundredDotsHasItsTextsWhereTheLayoutPuts
         EXPECT_EQ(zero->fontHeight, -(dpi * 60 / 720)) << "6 points";
         EXPECT_NE(Text(log, ScaleBarLabel(screenScale, 1)), nullptr);
         EXPECT_NE(Text(log, ScaleBarLabel(screenScale, 2)), nullptr);
-        // The header names the corners of the printed area, centred on the
-        // window's centre and 72 / dpi of a screen pixel per dot wide.
-        const DrawRecord* header = nullptr;
-        for (const DrawRecord& r : log)
-            if (r.call == "TextOut" && r.text.rfind(CP932("\"日本全図\": (東経"), 0) == 0)
-                header = &r;
-        ASSERT_NE(header, nullptr) << dpi;
+        // The header names the corners of the map area printed at the ratio's zoom.
+        std::string expected;
+        {
+            PrintState state(view, l.printable, row.num, row.den);
+            expected = PrintHeaderText(doc->GetTitle(), view->ClientToMapRect(l.printable));
+        }
+        const DrawRecord* header = Text(log, expected);
+        ASSERT_NE(header, nullptr) << dpi << ": " << expected;
         EXPECT_EQ(header->args[0], l.printable.left);
-        const CPoint centre = view->GetViewCenterGeo();
-        const CRect screenArea = view->ClientToMapRect(
-            CRect{160 - l.printable.Width() * 72 / dpi / 2, 120 - l.printable.Height() * 72 / dpi / 2,
-                  160 + l.printable.Width() * 72 / dpi / 2, 120 + l.printable.Height() * 72 / dpi / 2});
-        const std::string expected = PrintHeaderText(doc->GetTitle(), screenArea);
-        EXPECT_EQ(header->text.size(), expected.size());
-        EXPECT_EQ(header->text.substr(0, 20), expected.substr(0, 20)) << "degrees of the left edge";
-        (void)centre;
         // Frame and bar: where the layout puts them.
         EXPECT_EQ(page.pixel(l.frame.left + 2, (l.frame.top + l.frame.bottom) / 2), qRgb(0, 0, 255)) << dpi;
         EXPECT_EQ(page.pixel((l.frame.left + l.frame.right) / 2, l.frame.bottom - 2), qRgb(0, 0, 255)) << dpi;
@@ -355,33 +379,81 @@ bool Near(QRgb a, QRgb b, int tolerance = 24)
            std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
-TEST_F(SampleMapPrint, PrintCommandWritesAPdfWithMapFrameAndScaleBar)
+TEST_F(SampleMapPrint, PdfPagesAtThreeAndSixHundredDotsShowMapFrameBarAndTheMaskedLinkFrame)
 {
     host.settings.m_printMargins = {2000, 2500, 1500, 3000};
     CentreOn(139.80, 35.45);
+    const CPoint c = view->GetViewCenterGeo();
+    doc->m_geoInfo.m_linkRects.push_back({c.x - 2000, c.y + 2000, c.x + 2000, c.y - 2000});
+    host.settings.m_bShowLinkFrame = true;
+    auto save = [&](const std::string& bytes, const std::string& name) {
+        const std::string path = host.root.File(name);
+        QFile f(QString::fromStdString(path));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        return path;
+    };
+    // 600 dots per inch: the print command on the recording printer (A4).
     host.frame->OnCommand(ID_FILE_PRINT);
     ASSERT_EQ(host.ui.prints.size(), 1u);
-    const std::string pdf = host.root.File("page.pdf");
+    const std::string pdf600 = save(host.ui.prints[0].pdf, "page600.pdf");
+    // 300 dots per inch: the view's page on a PDF writer of the test's own.
+    std::string pdf300;
     {
-        QFile f(QString::fromStdString(pdf));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(host.ui.prints[0].pdf.data(), static_cast<qint64>(host.ui.prints[0].pdf.size()));
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        {
+            QPdfWriter writer(&buffer);
+            writer.setResolution(300);
+            writer.setPageLayout(PageLayoutOf(PrinterSettings{}));
+            QPainter painter(&writer);
+            {
+                CDC dc(painter);
+                dc.SetPrinting(true);
+                dc.SetDeviceDpi(300, 300);
+                CPrintInfo info;
+                info.m_rectDraw = {0, 0, writer.width(), writer.height()};
+                view->OnPrint(&dc, &info);
+                dc.Flush();
+            }
+            painter.end();
+        }
+        pdf300 = save(buffer.data().toStdString(), "page300.pdf");
     }
-    // The recording printer works at 600 dots per inch on A4.
-    const PrintPageLayout l = LayoutPrintPage({0, 0, 4960, 7016}, host.settings.m_printMargins, 600, 0);
-    EXPECT_EQ(l.printable.left, 472) << "the margins reach the page";
-    const QImage frameLeft = PdfPart(pdf, 600, {l.frame.left - 4, 3000, l.frame.left + 12, 3016});
-    ASSERT_FALSE(frameLeft.isNull()) << "pdftoppm";
-    EXPECT_TRUE(Near(frameLeft.pixel(6, 8), qRgb(0, 0, 255))) << std::hex << frameLeft.pixel(6, 8);
-    EXPECT_TRUE(Near(frameLeft.pixel(1, 8), qRgb(255, 255, 255)));
-    const CPoint mid = l.printable.CenterPoint();
-    const QImage centre = PdfPart(pdf, 600, {mid.x - 2, mid.y - 2, mid.x + 2, mid.y + 2});
-    ASSERT_FALSE(centre.isNull());
-    EXPECT_TRUE(Near(centre.pixel(2, 2), Rgb(host.styles.Entry(4).color))) << "Tokyo Bay" << std::hex << centre.pixel(2, 2);
-    const CPoint bar{l.barInner.CenterPoint().x, l.barInner.top + 4};
-    const QImage barPart = PdfPart(pdf, 600, {bar.x - 2, bar.y - 2, bar.x + 2, bar.y + 2});
-    ASSERT_FALSE(barPart.isNull());
-    EXPECT_TRUE(Near(barPart.pixel(2, 2), qRgb(64, 64, 64))) << std::hex << barPart.pixel(2, 2);
+    struct Row {
+        int dpi, num, den;
+        std::string pdf;
+        CRect page;
+        int left;  // the printable area's left edge
+    } rows[] = {{300, 25, 6, pdf300, {0, 0, 2480, 3508}, 236}, {600, 25, 3, pdf600, {0, 0, 4960, 7016}, 472}};
+    const QRgb sea = Rgb(host.styles.Entry(4).color);
+    const QRgb pen = qRgb(128, 128, 255);
+    for (const Row& r : rows) {
+        const PrintPageLayout l = LayoutPrintPage(r.page, host.settings.m_printMargins, r.dpi, 0);
+        EXPECT_EQ(l.printable.left, r.left) << "the margins reach the page";
+        const QImage frameLeft = PdfPart(r.pdf, r.dpi, {l.frame.left - 4, 1500, l.frame.left + 12, 1516});
+        ASSERT_FALSE(frameLeft.isNull()) << "pdftoppm";
+        EXPECT_TRUE(Near(frameLeft.pixel(6, 8), qRgb(0, 0, 255))) << r.dpi << std::hex << " " << frameLeft.pixel(6, 8);
+        EXPECT_TRUE(Near(frameLeft.pixel(1, 8), qRgb(255, 255, 255))) << r.dpi;
+        const CPoint mid = l.printable.CenterPoint();
+        const QImage centre = PdfPart(r.pdf, r.dpi, {mid.x - 2, mid.y - 2, mid.x + 2, mid.y + 2});
+        ASSERT_FALSE(centre.isNull());
+        EXPECT_TRUE(Near(centre.pixel(2, 2), sea)) << r.dpi << " Tokyo Bay" << std::hex << " " << centre.pixel(2, 2);
+        const CPoint bar{l.barInner.CenterPoint().x, l.barInner.top + 4};
+        const QImage barPart = PdfPart(r.pdf, r.dpi, {bar.x - 2, bar.y - 2, bar.x + 2, bar.y + 2});
+        ASSERT_FALSE(barPart.isNull());
+        EXPECT_TRUE(Near(barPart.pixel(2, 2), qRgb(64, 64, 64))) << r.dpi << std::hex << " " << barPart.pixel(2, 2);
+        // The link frame's mask pen over the sea: the sea ANDed with the pen, not the pen.
+        CRect link;
+        {
+            PrintState state(view, l.printable, r.num, r.den);
+            link = view->MapToClientRect(doc->m_geoInfo.m_linkRects[0]);
+        }
+        const QImage edge = PdfPart(r.pdf, r.dpi, {link.left + 2, mid.y - 2, link.left + 6, mid.y + 2});
+        ASSERT_FALSE(edge.isNull());
+        EXPECT_TRUE(Near(edge.pixel(2, 2), (sea & pen) | 0xFF000000u)) << r.dpi << std::hex << " " << edge.pixel(2, 2);
+        EXPECT_FALSE(Near(edge.pixel(2, 2), pen)) << r.dpi;
+    }
 }
 
 TEST_F(SampleMapPrint, PeakMemoryOfAnA4PageAtSixHundredDotsIsBoundedByTheBand)
