@@ -102,7 +102,8 @@ void CPlennaProView::PrintMap(CDC* pDC, CPrintInfo* pInfo)
     const int scale = loaded ? ScaleDenominator(doc->m_geoInfo) : 0;
     if (scale > 1) {
         header = PrintHeaderText(doc->GetTitle(), ClientToMapRect(layout.printable));
-        level = screenLevel;
+        // Without a geographic rectangle the level text gives the print zoom.
+        level = doc->m_geoInfo.m_rectGeo.left == 0 ? LevelText() : screenLevel;
         const int screenScale = MulDiv(scale, m_nSavedDen, m_nSavedNum);
         bar1 = ScaleBarLabel(screenScale, 1);
         bar2 = ScaleBarLabel(screenScale, 2);

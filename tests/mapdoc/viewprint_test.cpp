@@ -301,6 +301,16 @@ TEST_F(SampleMapPrint, RasterOperationsSurviveInTheBands)
     EXPECT_GT(showingThrough, 100) << "the sea under the frame";
 }
 
+TEST_F(SampleMapPrint, AScaleWithoutGeographicLeftEdgeShowsThePrintZoom)
+{
+    ASSERT_EQ(view->m_nNum, 1);
+    doc->m_geoInfo.m_rectGeo.left = 0;
+    ASSERT_GT(ScaleDenominator(doc->m_geoInfo), 1);
+    std::vector<DrawRecord> log;
+    PrintPage(300, &log);
+    EXPECT_NE(Text(log, CP932("ﾚﾍﾞﾙ4:416%")), nullptr) << "25/6 at 300 dots per inch";
+}
+
 TEST_F(SampleMapPrint, PictureWithoutScaleHasItsOwnHeaderAndNoBarLabels)
 {
     doc->m_geoInfo.m_rectGeo = {};
