@@ -311,6 +311,24 @@ TEST_F(SampleMapPrint, AScaleWithoutGeographicLeftEdgeShowsThePrintZoom)
     EXPECT_NE(Text(log, CP932("ﾚﾍﾞﾙ4:416%")), nullptr) << "25/6 at 300 dots per inch";
 }
 
+TEST_F(SampleMapPrint, ARasterMapPrintsItsPictureScaledToThePage)
+{
+    // The snow map shipped for the antenna assessment: a palette picture with its document.
+    fs::create_directories(host.programDir + "/map");
+    for (const char* name : {"積雪情報.rxf", "積雪情報.bmp"})
+        fs::copy_file(SourceRoot() + "/data/program/map/" + name, host.programDir + "/map/" + name);
+    CPlennaProDoc* snow = host.Open(host.programDir + "/map/積雪情報.rxf");
+    ASSERT_NE(snow, nullptr);
+    ASSERT_TRUE(snow->IsMapLoaded());
+    view = Host::ViewOf(snow);
+    Host::SizeView(view, 320, 240);
+    CentreOn(142.5, 43.5);  // inside Hokkaido: red
+    const QImage page = PrintPage(300);
+    const PrintPageLayout l = LayoutPrintPage({0, 0, page.width(), page.height()}, {3500, 3500, 3000, 3000}, 300, 0);
+    EXPECT_EQ(page.pixel(l.printable.CenterPoint().x, l.printable.CenterPoint().y), qRgb(255, 0, 0));
+    EXPECT_EQ(page.pixel(l.frame.left + 2, l.printable.CenterPoint().y), qRgb(0, 0, 255));
+}
+
 TEST_F(SampleMapPrint, PictureWithoutScaleHasItsOwnHeaderAndNoBarLabels)
 {
     doc->m_geoInfo.m_rectGeo = {};
