@@ -1,5 +1,7 @@
 #include "mapdoc/mapdochost.h"
 
+#include "mapdoc/antennadlg.h"
+
 #include "platform/framework/document.h"
 #include "platform/framework/framewnd.h"
 #include "platform/framework/statusbar.h"
@@ -18,6 +20,13 @@ void CMapDocHost::SetStatusPaneText(int pane, std::string_view text)
         return;
     if (CStatusBar* bar = frame->GetMessageBar(); bar && pane < bar->GetCount())
         bar->SetPaneText(pane, text);
+}
+
+bool CMapDocHost::OpenAntennaAssessment(CIconObj* icon, bool transmitter)
+{
+    if (!icon)
+        return false;
+    return transmitter ? EditStation(icon) : EditAssessmentPoint(icon);
 }
 
 CMapDocHost& TheMapDocHost()

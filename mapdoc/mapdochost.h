@@ -4,6 +4,7 @@
 
 #include "platform/base/geometry.h"
 #include "platform/draw/colorref.h"
+#include "platform/ui/printinfo.h"
 
 class CDC;
 class CDrawObj;
@@ -75,7 +76,7 @@ public:
     }
     // The antenna assessment of an icon of the group "!送信所" (transmitter)
     // or "!設置評価点"; true when the icon was changed.
-    virtual bool OpenAntennaAssessment(CIconObj*, bool /*transmitter*/) { return false; }
+    virtual bool OpenAntennaAssessment(CIconObj* icon, bool transmitter);
 
     // The pen and brush of new figures, set by the figure tool bar.
     COLORREF m_crLineColor = 0xFF0000;
@@ -84,6 +85,9 @@ public:
     COLORREF m_crFillColor = 0xFF0000;
     int m_nFillPattern = 0;  // 0 to 11
     NewInfoDefaults m_newInfo;  // what GetNewInfoDefaults gives here
+
+    // The print margins in 1/100 mm, which the print setup changes.
+    PageMargins m_printMargins{3500, 3500, 3000, 3000};
 
     bool m_bAutoScroll = true;
     unsigned m_nAutoScrollInterval = 100;  // ms

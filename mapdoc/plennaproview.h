@@ -101,6 +101,9 @@ public:
     bool OnMouseWheel(unsigned flags, short delta, CPoint point) override;
     // The main frame forgets the view when it was its active map view.
     void OnDestroy() override;
+    // Printing (viewprint.cpp): one page, the map or a text report.
+    bool OnPreparePrinting(CPrintInfo* pInfo) override;
+    void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
 
     void SetLevel(int level);
     void ClampCenter();
@@ -184,6 +187,8 @@ public:
     int m_nMinLevel = 0;
     int m_nWheelDelta = 0;  // wheel units not yet turned into a level step
     CBitmap m_offscreen;    // the off-screen bitmap of the last paint
+    // The report lines the current print job took, empty for the map.
+    std::vector<std::string> m_printJobLines;
 
 protected:
     void OnPaint(CDC& dc) override;
@@ -201,6 +206,10 @@ protected:
     void RefreshPointerCoordinates();
 
 private:
+    void PrintReport(CDC* pDC, const std::vector<std::string>& lines);
+    void PrintMap(CDC* pDC, CPrintInfo* pInfo);
+    void PrintMapBands(CDC* pDC, const CRect& printable);
+
     bool IsMapLoaded() const;
     CPoint ClientCenter() const;
     // Engine zoom of a level (the engine is set to it); 1/1 for other maps.

@@ -269,6 +269,7 @@ bool CPlennaSystemApp::InitInstance()
     m_nSplitQuality = GetProfileInt(kSetting, kCompress, kDefaultSplitQuality);
     m_printer.Read(*profile_);
     m_printerSettings = m_printer.setup;
+    m_host.m_printMargins = {m_printer.leftMargin, m_printer.topMargin, m_printer.rightMargin, m_printer.bottomMargin};
     m_host.m_bOpenMaximized = GetProfileInt(kSetting, kOpenMaximized, 0) != 0;
 
     // 10. Folder history.
@@ -541,4 +542,5 @@ void CPlennaSystemApp::OnFilePrintSetup()
     m_printer.rightMargin = margins.right;
     m_printer.bottomMargin = margins.bottom;
     m_printer.setup = m_printerSettings;
+    m_host.m_printMargins = margins;
 }

@@ -15,6 +15,7 @@ packages=(
   xdg-utils libglib2.0-bin  # tests ask the desktop (xdg-mime, gio) what it made of them
   python3 python3-olefile
   libgif-dev proj-bin
+  poppler-utils  # tests turn printed PDF pages into images (pdftoppm)
   locales  # locale sources: tests build a comma-decimal locale with localedef
 )
 

@@ -14,7 +14,9 @@
 
 // The printing part of the real UI services, on Qt Print Support.
 
-bool QtUiServices::PrinterInstalled() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
+// Qt's PDF output is always there, so a job can go to a file without any
+// printer installed.
+bool QtUiServices::PrinterInstalled() { return true; }
 
 std::unique_ptr<QPagedPaintDevice> QtUiServices::ShowPrintDialog(const PrinterSettings& settings,
                                                                  const CPrintInfo& info, const std::string& title)
@@ -23,7 +25,8 @@ std::unique_ptr<QPagedPaintDevice> QtUiServices::ShowPrintDialog(const PrinterSe
     printer->setPageLayout(PageLayoutOf(settings));
     printer->setDocName(Cp932ToQString(title));
     printer->setFullPage(true);
-    if (info.m_bDirect)
+    // Without a printer even a direct job asks where its file goes.
+    if (info.m_bDirect && !QPrinterInfo::availablePrinterNames().isEmpty())
         return printer;
     QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), QApplication::activeWindow());
     dialog->setMinMax(static_cast<int>(info.GetMinPage()), static_cast<int>(std::min(info.GetMaxPage(), 0xFFFFu)));

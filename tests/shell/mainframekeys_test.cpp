@@ -75,7 +75,8 @@ protected:
     {
         ProgramFolderTest::SetUp();
         for (const auto& e : fs::directory_iterator(PLENNA_SAMPLE_MAP_DIR))
-            fs::copy_file(e.path(), program.File("map/" + e.path().filename().string()));
+            if (e.path().filename().string().rfind("日本全図.", 0) == 0)  // the sample set only
+                fs::copy_file(e.path(), program.File("map/" + e.path().filename().string()));
         app.SetCommandLine({});
         ASSERT_TRUE(app.InitInstance());
         frame = app.MainFrame();

@@ -45,7 +45,8 @@ protected:
             fs::create_directories(program.File(f));
         for (const auto& e : fs::directory_iterator(PLENNA_SAMPLE_MAP_DIR)) {
             const std::string name = e.path().filename().string();
-            if (name.front() == '.')
+            // The sample map set only, not the other maps shipped beside it.
+            if (name.rfind("日本全図.", 0) != 0)
                 continue;
             fs::copy_file(e.path(), program.File("map/" + name));
             fs::copy_file(e.path(), program.File("map/別図" + e.path().extension().string()));

@@ -82,8 +82,10 @@ class StartupTest : public ProgramFolderTest {
 protected:
     void InstallSampleMap()
     {
+        // The sample map set only, not the other maps shipped beside it.
         for (const auto& e : fs::directory_iterator(PLENNA_SAMPLE_MAP_DIR))
-            fs::copy_file(e.path(), program.File("map/" + e.path().filename().string()));
+            if (e.path().filename().string().rfind("日本全図.", 0) == 0)
+                fs::copy_file(e.path(), program.File("map/" + e.path().filename().string()));
     }
     std::string SamplePath() const { return program.File("map/日本全図.rxf"); }
     std::string ProfilePath() const { return config.File("ORVANE/PlennaSystem.ini"); }
@@ -350,6 +352,7 @@ TEST_F(StartupTest, PrintSetupAndAutoScrollCommands)
         EXPECT_EQ(ui.setupMarginsShown[0], (PageMargins{3500, 3500, 3000, 3000})) << "filled with the defaults";
         EXPECT_EQ(app.m_printer.leftMargin, 1000);
         EXPECT_EQ(app.m_printer.bottomMargin, 1300);
+        EXPECT_EQ(app.m_host.m_printMargins, (PageMargins{1000, 1100, 1200, 1300})) << "the page the views print";
         // A cancelled dialog changes nothing.
         ui.AnswerPrintSetup(std::nullopt, PageMargins{1, 2, 3, 4});
         frame->OnCommand(ID_FILE_PRINT_SETUP);
@@ -374,6 +377,7 @@ TEST_F(StartupTest, PrintSetupAndAutoScrollCommands)
     EXPECT_EQ(app.m_printer.topMargin, 1100);
     EXPECT_EQ(app.m_printer.rightMargin, 1200);
     EXPECT_EQ(app.m_printer.bottomMargin, 1300);
+    EXPECT_EQ(app.m_host.m_printMargins, (PageMargins{1000, 1100, 1200, 1300})) << "from the profile";
     ui.AnswerPrintSetup(PrinterSettings{}, std::nullopt);
     app.MainFrame()->OnCommand(ID_FILE_PRINT_SETUP);
     EXPECT_EQ(ui.setupMarginsShown.back(), (PageMargins{1000, 1100, 1200, 1300})) << "the profile's margins shown";
