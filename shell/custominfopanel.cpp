@@ -21,14 +21,10 @@ void SelectObjectsInView(CPlennaProView* view, const std::vector<CDrawObj*>& obj
 {
     if (!view)
         return;
-    if (!view->m_selection.IsEmpty())
-        view->OnUpdate(nullptr, kHintObjectList, &view->m_selection);
-    view->m_selection.RemoveAll();
+    // The view switches to the objects' edit mode; the list follows once, below.
+    view->Select(nullptr, false, false);
     for (CDrawObj* o : objects)
-        if (!view->m_selection.Find(o))
-            view->m_selection.AddTail(o);
-    if (!view->m_selection.IsEmpty())
-        view->OnUpdate(nullptr, kHintObjectList, &view->m_selection);
+        view->Select(o, true, false);
 }
 
 void CMainFrame::InstallPanelCommands()

@@ -82,6 +82,33 @@ void CAppDocHost::SetSelectionSource(CPlennaProView* view, CObjectList* selectio
             frame->SetSelectionSource(view, selection);
 }
 
+void CAppDocHost::SyncListSelection()
+{
+    if (CPlennaSystemApp* app = ThePlennaApp())
+        if (CMainFrame* frame = app->MainFrame())
+            frame->SyncListSelection();
+}
+
+void CAppDocHost::SetListHold(int release)
+{
+    CPlennaSystemApp* app = ThePlennaApp();
+    CMainFrame* frame = app ? app->MainFrame() : nullptr;
+    if (!frame)
+        return;
+    frame->m_bListRefreshHold = release;
+    if (release) {
+        frame->RefreshCustomInfoList();
+        frame->FlushCustomInfoList();
+    }
+}
+
+int CAppDocHost::GetGroupFilter() const
+{
+    CPlennaSystemApp* app = ThePlennaApp();
+    CMainFrame* frame = app ? app->MainFrame() : nullptr;
+    return frame ? frame->m_nPanelFilter : 0;
+}
+
 void CAppDocHost::OnMapViewGone(CPlennaProView* view)
 {
     if (CPlennaSystemApp* app = ThePlennaApp())

@@ -32,6 +32,9 @@ public:
     void RefreshCustomInfoList() override;
     void CustomInfoAdded(CDrawObj* object) override;
     void SetSelectionSource(CPlennaProView* view, CObjectList* selection) override;
+    void SyncListSelection() override;
+    void SetListHold(int release) override;
+    int GetGroupFilter() const override;
     void OnMapViewGone(CPlennaProView* view) override;
     // The application's current icon, font, size and colour.
     NewInfoDefaults GetNewInfoDefaults() const override;
