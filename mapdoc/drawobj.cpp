@@ -241,3 +241,20 @@ void CDrawObj::SetDocumentModified()
     if (m_pDocument)
         m_pDocument->SetModified(true);
 }
+
+void CDrawObj::SerializeFigureHead(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        if (m_group != 0 || !m_name.empty())
+            m_flags |= 0x80;
+        else
+            m_flags &= ~0x80;
+        CDrawObj::Serialize(ar);
+        if (m_flags & 0x80)
+            ar << m_group << m_name;
+        return;
+    }
+    CDrawObj::Serialize(ar);
+    if (m_flags & 0x80)
+        ar >> m_group >> m_name;
+}

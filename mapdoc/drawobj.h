@@ -66,6 +66,10 @@ public:
     void SetLineStyle(int style, int width);
     void SetFillPattern(int pattern);
 
+    // The base record, then group and name under flag 0x80, which storing
+    // sets exactly when there is a group or a name: the figures' common head.
+    void SerializeFigureHead(CArchive& ar);
+
     // Repaints the object wherever it is shown.
     void Invalidate();
     // Marks the owning document modified, when there is one.

@@ -65,14 +65,8 @@ CDrawPoly::CDrawPoly(const CRect& position) : CDrawObj(position)
 
 void CDrawPoly::Serialize(CArchive& ar)
 {
+    SerializeFigureHead(ar);
     if (ar.IsStoring()) {
-        if (m_group != 0 || !m_name.empty())
-            m_flags |= 0x80;
-        else
-            m_flags &= ~0x80;
-        CDrawObj::Serialize(ar);
-        if (m_flags & 0x80)
-            ar << m_group << m_name;
         const int count = std::clamp(m_count, 0, kMaxPoints);
         const int capacity = std::clamp(m_allocated, count, kMaxPoints);
         ar << static_cast<uint16_t>(m_polyKind) << static_cast<uint16_t>(count) << static_cast<uint16_t>(capacity);
@@ -82,9 +76,6 @@ void CDrawPoly::Serialize(CArchive& ar)
             ar << m_routeReserved << m_speedX10;
         return;
     }
-    CDrawObj::Serialize(ar);
-    if (m_flags & 0x80)
-        ar >> m_group >> m_name;
     uint16_t kind = 0, count = 0, capacity = 0;
     ar >> kind >> count >> capacity;
     // A count the rest of the record cannot hold is a damaged archive.

@@ -34,20 +34,11 @@ CDrawRect::CDrawRect(const CRect& position, int shape) : CDrawObj(position), m_s
 
 void CDrawRect::Serialize(CArchive& ar)
 {
+    SerializeFigureHead(ar);
     if (ar.IsStoring()) {
-        if (m_group != 0 || !m_name.empty())
-            m_flags |= 0x80;
-        else
-            m_flags &= ~0x80;
-        CDrawObj::Serialize(ar);
-        if (m_flags & 0x80)
-            ar << m_group << m_name;
         ar << static_cast<uint16_t>(m_shape) << m_roundness.x << m_roundness.y;
         return;
     }
-    CDrawObj::Serialize(ar);
-    if (m_flags & 0x80)
-        ar >> m_group >> m_name;
     uint16_t shape = 0;
     ar >> shape >> m_roundness.x >> m_roundness.y;
     m_shape = shape;
