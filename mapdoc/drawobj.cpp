@@ -226,11 +226,7 @@ int CDrawObj::OnEditProperties()
 CDrawObj* CDrawObj::Clone(CPlennaProDoc* document) const
 {
     auto* copy = new CDrawObj(m_position);
-    copy->m_lineColor = m_lineColor;
-    copy->m_lineStyle = m_lineStyle;
-    copy->m_lineWidth = m_lineWidth;
-    copy->m_fillColor = m_fillColor;
-    copy->m_fillPattern = m_fillPattern;
+    CopyPenAndBrushTo(*copy);
     if (document)
         document->AddObject(copy);
     return copy;
@@ -257,4 +253,13 @@ void CDrawObj::SerializeFigureHead(CArchive& ar)
     CDrawObj::Serialize(ar);
     if (m_flags & 0x80)
         ar >> m_group >> m_name;
+}
+
+void CDrawObj::CopyPenAndBrushTo(CDrawObj& copy) const
+{
+    copy.m_lineColor = m_lineColor;
+    copy.m_lineStyle = m_lineStyle;
+    copy.m_lineWidth = m_lineWidth;
+    copy.m_fillColor = m_fillColor;
+    copy.m_fillPattern = m_fillPattern;
 }

@@ -69,6 +69,8 @@ public:
     // The base record, then group and name under flag 0x80, which storing
     // sets exactly when there is a group or a name: the figures' common head.
     void SerializeFigureHead(CArchive& ar);
+    // Line colour, style and width, fill colour and pattern.
+    void CopyPenAndBrushTo(CDrawObj& copy) const;
 
     // Repaints the object wherever it is shown.
     void Invalidate();

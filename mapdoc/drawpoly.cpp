@@ -378,11 +378,7 @@ int CDrawPoly::OnEditProperties()
 CDrawObj* CDrawPoly::Clone(CPlennaProDoc* document) const
 {
     auto* copy = new CDrawPoly(m_position);
-    copy->m_lineColor = m_lineColor;
-    copy->m_lineStyle = m_lineStyle;
-    copy->m_lineWidth = m_lineWidth;
-    copy->m_fillColor = m_fillColor;
-    copy->m_fillPattern = m_fillPattern;
+    CopyPenAndBrushTo(*copy);
     copy->m_polyKind = m_polyKind;
     copy->m_routeReserved = m_routeReserved;
     copy->m_speedX10 = m_speedX10;

@@ -287,11 +287,7 @@ int CDrawRect::OnEditProperties()
 CDrawObj* CDrawRect::Clone(CPlennaProDoc* document) const
 {
     auto* copy = new CDrawRect(m_position);
-    copy->m_lineColor = m_lineColor;
-    copy->m_lineStyle = m_lineStyle;
-    copy->m_lineWidth = m_lineWidth;
-    copy->m_fillColor = m_fillColor;
-    copy->m_fillPattern = m_fillPattern;
+    CopyPenAndBrushTo(*copy);
     copy->m_shape = m_shape;
     copy->m_roundness = m_roundness;
     copy->m_flags |= m_flags & 0x03;
