@@ -396,3 +396,34 @@ bool CDdeCommands::Request(std::string_view item, std::string* answer)
         return false;
     return true;
 }
+
+bool CDdeCommands::NotifyAccessAction(std::string_view action, const CPoint* point, const std::string* text,
+                                      const CPoint* second)
+{
+    const bool pendingSecond = m_published.second != CPoint{};
+    if (action != "MOVE") {
+        if (point)
+            m_published.position = *point;
+        m_published.text = text ? *text : std::string();
+        if (second && !pendingSecond)
+            m_published.second = *second;
+    } else if (!pendingSecond) {
+        return false;
+    }
+    if (action == "KEEP")
+        return true;
+    m_published.action = std::string(action);
+    return m_host.ExecuteAccess("PlennaAction");
+}
+
+bool CDdeCommands::SendAccessCommand(CPoint point)
+{
+    if (m_pendingCommand.empty())
+        return false;
+    m_published.position = point;
+    m_published.text.clear();
+    if (!m_host.ExecuteAccess(m_pendingCommand))
+        return false;
+    m_pendingCommand.clear();
+    return true;
+}

@@ -66,6 +66,9 @@ public:
     // a modal sheet is editing.
     virtual bool IsModalActive() const { return false; }
     virtual bool IsEditedBySheet(const CDrawObj*) const { return false; }
+    // An execute sent to the database program without waiting, connecting
+    // first when there is no conversation; false when it cannot be reached.
+    virtual bool ExecuteAccess(const std::string&) { return false; }
 };
 
 // Values published to requests of the database program.
@@ -91,6 +94,13 @@ public:
 
     // The answer to a request item (case ignored), false for an unknown item.
     bool Request(std::string_view item, std::string* answer);
+
+    // Publishes the values of an icon action of a database-linked group and
+    // tells the database program ("KEEP" only keeps them for the next "MOVE").
+    bool NotifyAccessAction(std::string_view action, const CPoint* point, const std::string* text,
+                            const CPoint* second);
+    // Sends the pending database command for a double-click at point.
+    bool SendAccessCommand(CPoint point);
 
     DdePublished& Published() { return m_published; }
     const std::string& PendingCommand() const { return m_pendingCommand; }

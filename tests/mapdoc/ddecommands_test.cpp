@@ -36,9 +36,16 @@ public:
     void PostClose() override { calls.push_back("close"); }
     bool IsModalActive() const override { return modal; }
     bool IsEditedBySheet(const CDrawObj* o) const override { return editing.count(o) != 0; }
+    bool ExecuteAccess(const std::string& command) override
+    {
+        executes.push_back(command);
+        return reachable;
+    }
 
     bool view = true;
     bool modal = false;
+    bool reachable = true;
+    std::vector<std::string> executes;
     std::set<const CDrawObj*> editing;
     std::vector<std::string> calls;
     std::vector<CPoint> centred;
@@ -391,6 +398,60 @@ TEST_F(DdeCommandsTest, DeleteAllWaitsWhenASheetEditsOneOfTheGroup)
     host_.editing.clear();
     commands_.RunDeferred();
     EXPECT_TRUE(theCustomInfoList.IsEmpty());
+}
+
+TEST_F(DdeCommandsTest, KeepThenMoveSendsOneActionAndTheOldPositionOnce)
+{
+    const CPoint now{kLon, kLat};
+    const CPoint old{kLon - 100, kLat - 200};
+    const std::string title = "t";
+    EXPECT_TRUE(commands_.NotifyAccessAction("KEEP", &now, &title, &old));
+    EXPECT_TRUE(host_.executes.empty());
+    EXPECT_TRUE(commands_.NotifyAccessAction("MOVE", nullptr, nullptr, nullptr));
+    EXPECT_EQ(host_.executes, (std::vector<std::string>{"PlennaAction"}));
+    std::string answer;
+    const struct {
+        const char* item;
+        std::string answer;
+    } reads[] = {{"緯度", "35.23.200"}, {"経度", "139.45.300"}, {"緯度２", FormatDdeCoord(old.y)},
+                 {"経度２", FormatDdeCoord(old.x)}, {"テキスト", "t"}, {"action", "MOVE"}};
+    for (const auto& r : reads) {
+        ASSERT_TRUE(commands_.Request(Utf8ToCp932(r.item), &answer));
+        EXPECT_EQ(answer, r.answer) << r.item;
+    }
+    EXPECT_FALSE(commands_.NotifyAccessAction("MOVE", nullptr, nullptr, nullptr));
+    EXPECT_EQ(host_.executes.size(), 1u);
+
+    // A second KEEP while the old position waits keeps the first old one.
+    EXPECT_TRUE(commands_.NotifyAccessAction("KEEP", &now, &title, &old));
+    const CPoint other{5, 5};
+    EXPECT_TRUE(commands_.NotifyAccessAction("KEEP", &now, &title, &other));
+    EXPECT_EQ(commands_.Published().second, old);
+
+    host_.reachable = false;
+    const CPoint at{1, 2};
+    EXPECT_FALSE(commands_.NotifyAccessAction("ADD", &at, nullptr, nullptr));
+    EXPECT_EQ(commands_.Published().position, at);
+    EXPECT_EQ(commands_.Published().text, "");
+    EXPECT_EQ(commands_.Published().action, "ADD");
+}
+
+TEST_F(DdeCommandsTest, ThePendingCommandIsSentOnceAndKeptWhenTheDatabaseIsAway)
+{
+    EXPECT_FALSE(commands_.SendAccessCommand(CPoint{1, 1}));
+    EXPECT_TRUE(host_.executes.empty());
+    Poke(kDdeRunMacro, "[Open]");
+    commands_.Published().text = "old";
+    host_.reachable = false;
+    EXPECT_FALSE(commands_.SendAccessCommand(CPoint{3, 4}));
+    EXPECT_EQ(commands_.PendingCommand(), "[Open]");
+    host_.reachable = true;
+    EXPECT_TRUE(commands_.SendAccessCommand(CPoint{5, 6}));
+    EXPECT_EQ(host_.executes, (std::vector<std::string>{"[Open]", "[Open]"}));
+    EXPECT_EQ(commands_.PendingCommand(), "");
+    EXPECT_EQ(commands_.Published().position, (CPoint{5, 6}));
+    EXPECT_EQ(commands_.Published().text, "");
+    EXPECT_FALSE(commands_.SendAccessCommand(CPoint{5, 6}));
 }
 
 }  // namespace
