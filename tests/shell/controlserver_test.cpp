@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "mapdoc/ddecommands.h"
 #include "mapdoc/drawobj.h"
 #include "mapdoc/mapobjects.h"
@@ -74,6 +76,15 @@ TEST_F(ControlServerTest, PokesRunBeforeTheyAreAcknowledgedAndRequestsAnswer)
     ASSERT_TRUE(peer.Expect("result poke ok"));
     ASSERT_EQ(theCustomInfoList.GetCount(), 1);
     EXPECT_EQ(static_cast<CDrawObj*>(theCustomInfoList.GetHead())->m_name, "b");
+}
+
+TEST_F(ControlServerTest, OtherUsersCannotReachTheServer)
+{
+    dde_detail::SetTrustedUid(getuid() + 1);
+    BusPeer peer({"connect PlennaPro Control"});
+    const bool refused = peer.Expect("connect failed");
+    dde_detail::SetTrustedUid(getuid());
+    EXPECT_TRUE(refused);
 }
 
 }  // namespace
