@@ -1,6 +1,8 @@
 #include "mapengine/dialogs/colorpopup.h"
 
+#include <QFontMetrics>
 #include <QPushButton>
+#include <QStyle>
 
 #include "platform/draw/brush.h"
 #include "platform/draw/dc.h"
@@ -22,6 +24,24 @@ const COLORREF CColorPopup::m_palette[20] = {
     0x008000, 0xFFFF00, 0x808000, 0x00FFFF, 0x008080, 0xFFFFFF, 0xC0C0C0, 0xFF8080, 0x8080FF, 0x80FF80,
 };
 
+namespace {
+
+// The button is as narrow as the popup's cells allow: its label's font
+// shrinks until the text fits inside the style's margins.
+void FitLabel(QPushButton& button)
+{
+    const QStyle* style = button.style();
+    const int room = button.width() - style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, &button) -
+                     2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &button);
+    const QString text = QString(button.text()).remove(QLatin1Char('&'));
+    QFont font = button.font();
+    while (QFontMetrics(font).horizontalAdvance(text) > room && font.pointSizeF() > 5)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    button.setFont(font);
+}
+
+}  // namespace
+
 CColorPopup::CColorPopup(CWnd* parent) : CPickerPopup(parent)
 {
     m_currentCell = IDC_COLOR_CUSTOM;
@@ -41,6 +61,7 @@ void CColorPopup::CreateControls()
     AddCell(IDC_COLOR_CUSTOM, CRect{right - kCell, y, right, y + kCell});
     auto* other = new QPushButton(Cp932ToQString(CP932("その他(&O)...")), Widget());
     other->setGeometry(kMargin, y, right - kCell - kGap - kMargin - 1, kCell);
+    FitLabel(*other);
     AddControl(IDC_COLOR_OTHER, other);
 }
 

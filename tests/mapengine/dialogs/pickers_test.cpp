@@ -1,6 +1,9 @@
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -83,6 +86,13 @@ TEST_F(PickerTest, TheCustomCellGivesTheSetColourAndOtherAsksTheColourDialog)
     });
     ASSERT_EQ(other.DoModal(), IDOK);
     EXPECT_EQ(other.GetColor(), 0x00A0B0C0u);
+    // The narrow button's whole label fits inside its margins.
+    const auto* button = qobject_cast<const QPushButton*>(other.GetDlgItem(IDC_COLOR_OTHER));
+    ASSERT_NE(button, nullptr);
+    const QStyle* style = button->style();
+    const int room = button->width() - style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) -
+                     2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+    EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(QString::fromUtf8("その他(O)...")), room);
     EXPECT_EQ(ui.colorDialogs, (std::vector<uint32_t>{0x0000FF, 0x0000FF}));
 }
 
