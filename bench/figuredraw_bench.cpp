@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/cputime.h"
+#include "bench/samplemapwindow.h"
 #include "mapdoc/childframe.h"
 #include "mapdoc/drawpoly.h"
 #include "mapdoc/drawrect.h"
@@ -42,34 +43,13 @@ constexpr int kInViewEvery = 100;
 
 // The sample map of all Japan in a map window at level 6 over Tokyo, and the
 // figures in the program-wide list.
-struct Setup {
-    Setup()
+struct Setup : SampleMapWindow<> {
+    Setup() : SampleMapWindow<>("figuredraw_bench", kW, kH)
     {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "figuredraw_bench";
-        static char* argv[] = {name, nullptr};
-        qapp = std::make_unique<QApplication>(argc, argv);
-        SetUiServices(&ui);
-        SetTheStyleTable(&styles);
-        theGroupTable.SetDefaults();
-        std::string source = __FILE__;
-        source = source.substr(0, source.rfind("/bench/")) + "/data/program/map/";
-        for (const char* ext : {".rxf", ".mix", ".md", ".md1", ".md2"})
-            std::filesystem::copy_file(source + "日本全図" + ext, folder.path().toStdString() + "/japan" + ext);
-        app = std::make_unique<CWinApp>("PlennaSystem");
-        app->AddDocTemplate(MakeTemplate<CMultiDocTemplate, CPlennaProDoc, CChildFrame, CPlennaProView>(
-            129, PlennaDocString()));
-        auto frame = std::make_unique<CMDIFrameWnd>();
-        frame->LoadFrame(128);
-        app->SetMainWnd(std::move(frame));
-        doc = dynamic_cast<CPlennaProDoc*>(app->OpenDocumentFile(folder.path().toStdString() + "/japan.rxf"));
-        view = static_cast<CPlennaProView*>(doc->Views().at(0));
-        view->Widget()->setFixedSize(kW, kH);
-        QApplication::processEvents();
         view->SetLevel(6);
         CHintPoint tokyo({int(139.7 * 360000), int(35.7 * 360000)});
         view->OnUpdate(nullptr, kHintCenterOn, &tokyo);
+        theGroupTable.SetDefaults();
         MakeFigures();
     }
     ~Setup()
@@ -117,13 +97,6 @@ struct Setup {
         }
     }
 
-    std::unique_ptr<QApplication> qapp;
-    RecordingUiServices ui;
-    CStyleTable styles;
-    QTemporaryDir folder;
-    std::unique_ptr<CWinApp> app;
-    CPlennaProDoc* doc = nullptr;
-    CPlennaProView* view = nullptr;
     std::vector<CDrawObj*> figures;
 };
 

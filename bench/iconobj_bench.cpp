@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/cputime.h"
+#include "bench/samplemapwindow.h"
 #include "mapdoc/childframe.h"
 #include "mapdoc/hints.h"
 #include "mapdoc/iconobj.h"
@@ -41,30 +42,9 @@ constexpr int kIcons = 50000;
 
 // The sample map of all Japan in a map window centred on Tokyo at level 6,
 // and the icons: every hundredth inside the window, the others elsewhere.
-struct Setup {
-    Setup()
+struct Setup : SampleMapWindow<> {
+    Setup() : SampleMapWindow<>("iconobj_bench", kW, kH)
     {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "iconobj_bench";
-        static char* argv[] = {name, nullptr};
-        qapp = std::make_unique<QApplication>(argc, argv);
-        SetUiServices(&ui);
-        SetTheStyleTable(&styles);
-        std::string source = __FILE__;
-        source = source.substr(0, source.rfind("/bench/")) + "/data/program/map/";
-        for (const char* ext : {".rxf", ".mix", ".md", ".md1", ".md2"})
-            std::filesystem::copy_file(source + "日本全図" + ext, folder.path().toStdString() + "/japan" + ext);
-        app = std::make_unique<CWinApp>("PlennaSystem");
-        app->AddDocTemplate(
-            MakeTemplate<CMultiDocTemplate, CPlennaProDoc, CChildFrame, CPlennaProView>(129, PlennaDocString()));
-        auto frame = std::make_unique<CMDIFrameWnd>();
-        frame->LoadFrame(128);
-        app->SetMainWnd(std::move(frame));
-        doc = dynamic_cast<CPlennaProDoc*>(app->OpenDocumentFile(folder.path().toStdString() + "/japan.rxf"));
-        view = static_cast<CPlennaProView*>(doc->Views().at(0));
-        view->Widget()->setFixedSize(kW, kH);
-        QApplication::processEvents();
         view->SetLevel(6);
         CHintPoint tokyo({int(139.7 * 360000), int(35.7 * 360000)});
         view->OnUpdate(nullptr, kHintCenterOn, &tokyo);
@@ -101,13 +81,6 @@ struct Setup {
                 outside.push_back(icons[i].get());
     }
 
-    std::unique_ptr<QApplication> qapp;
-    RecordingUiServices ui;
-    CStyleTable styles;
-    QTemporaryDir folder;
-    std::unique_ptr<CWinApp> app;
-    CPlennaProDoc* doc = nullptr;
-    CPlennaProView* view = nullptr;
     std::vector<std::unique_ptr<CIconObj>> icons;
     std::vector<CIconObj*> outside;  // the 99% not in the window
 };

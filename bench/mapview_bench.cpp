@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/cputime.h"
+#include "bench/samplemapwindow.h"
 #include "mapdoc/childframe.h"
 #include "mapdoc/hints.h"
 #include "mapdoc/mapdochost.h"
@@ -53,30 +54,9 @@ public:
 };
 
 // One application with the sample map open in a map window.
-struct Setup {
-    Setup()
+struct Setup : SampleMapWindow<BenchView> {
+    Setup() : SampleMapWindow<BenchView>("mapview_bench", kW, kH)
     {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "mapview_bench";
-        static char* argv[] = {name, nullptr};
-        qapp = std::make_unique<QApplication>(argc, argv);
-        SetUiServices(&ui);
-        SetTheStyleTable(&styles);
-        std::string source = __FILE__;
-        source = source.substr(0, source.rfind("/bench/")) + "/data/program/map/";
-        for (const char* ext : {".rxf", ".mix", ".md", ".md1", ".md2"})
-            std::filesystem::copy_file(source + "日本全図" + ext, folder.path().toStdString() + "/japan" + ext);
-        app = std::make_unique<CWinApp>("PlennaSystem");
-        app->AddDocTemplate(
-            MakeTemplate<CMultiDocTemplate, CPlennaProDoc, CChildFrame, BenchView>(129, PlennaDocString()));
-        auto frame = std::make_unique<CMDIFrameWnd>();
-        frame->LoadFrame(128);
-        app->SetMainWnd(std::move(frame));
-        doc = dynamic_cast<CPlennaProDoc*>(app->OpenDocumentFile(folder.path().toStdString() + "/japan.rxf"));
-        view = static_cast<BenchView*>(doc->Views().at(0));
-        view->Widget()->setFixedSize(kW, kH);
-        QApplication::processEvents();
     }
     void Show(int level)
     {
@@ -85,13 +65,6 @@ struct Setup {
         view->OnUpdate(nullptr, kHintCenterOn, &tokyo);
     }
 
-    std::unique_ptr<QApplication> qapp;
-    RecordingUiServices ui;
-    CStyleTable styles;
-    QTemporaryDir folder;
-    std::unique_ptr<CWinApp> app;
-    CPlennaProDoc* doc = nullptr;
-    BenchView* view = nullptr;
 };
 
 Setup& TheSetup()
