@@ -5,3 +5,4 @@ CSearchResultList theSearchResultList;
 bool theCustomInfoModified = false;
 int theCurrentShape = 0;
 CPlennaProDoc* theActiveDocument = nullptr;
+std::optional<CRect> theCopiedAreaRect;

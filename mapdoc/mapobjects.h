@@ -1,5 +1,8 @@
 #pragma once
+#include <optional>
+
 #include "mapdoc/objectlist.h"
+#include "platform/base/geometry.h"
 #include "mapdoc/searchresultlist.h"
 
 class CPlennaProDoc;
@@ -19,3 +22,7 @@ extern int theCurrentShape;
 
 // The document of the view that was activated last.
 extern CPlennaProDoc* theActiveDocument;
+
+// The map area last copied as a picture (map coordinates); none after a
+// copy of objects. A later paste of a picture is placed there.
+extern std::optional<CRect> theCopiedAreaRect;
