@@ -1,6 +1,6 @@
 // The control server with the DDE test peer as the database program.
 
-#include "shell/controlserver.h"
+#include "shell/maindde.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ void ClearCustomInfo()
     theCustomInfoModified = false;
 }
 
-class ControlServerTest : public ::testing::Test {
+class MainDdeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -41,10 +41,10 @@ protected:
 
     CDdeCommandHost host_;
     CDdeCommands commands_{host_};
-    CControlServer server_{commands_};
+    CMainDde server_{commands_};
 };
 
-TEST_F(ControlServerTest, ConnectNeedsTheExactServiceAndTopic)
+TEST_F(MainDdeTest, ConnectNeedsTheExactServiceAndTopic)
 {
     BusPeer peer({"connect plennapro Control", "connect PlennaPro control", "connect PlennaPro Control"});
     ASSERT_TRUE(peer.Expect("connect failed"));
@@ -52,7 +52,7 @@ TEST_F(ControlServerTest, ConnectNeedsTheExactServiceAndTopic)
     ASSERT_TRUE(peer.Expect("connected"));
 }
 
-TEST_F(ControlServerTest, PokesRunBeforeTheyAreAcknowledgedAndRequestsAnswer)
+TEST_F(MainDdeTest, PokesRunBeforeTheyAreAcknowledgedAndRequestsAnswer)
 {
     {
         BusPeer peer({"connect PlennaPro Control", "poke ADD 35.23.200,139.45.300,a,grp", "poke add 0.0.0,0.0.0,b",
@@ -78,7 +78,7 @@ TEST_F(ControlServerTest, PokesRunBeforeTheyAreAcknowledgedAndRequestsAnswer)
     EXPECT_EQ(static_cast<CDrawObj*>(theCustomInfoList.GetHead())->m_name, "b");
 }
 
-TEST_F(ControlServerTest, OtherUsersCannotReachTheServer)
+TEST_F(MainDdeTest, OtherUsersCannotReachTheServer)
 {
     dde_detail::SetTrustedUid(getuid() + 1);
     BusPeer peer({"connect PlennaPro Control"});
