@@ -7,6 +7,7 @@
 #include "mapdoc/marker.h"
 #include "mapdoc/plennaproview.h"
 #include "mapdoc/sheetedit.h"
+#include "mapdoc/tables/group.h"
 #include "platform/base/postcall.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/uiservices.h"
@@ -76,9 +77,18 @@ void CFrameDde::ShowNormal()
 
 void CFrameDde::SendCommand(int id) { frame_.OnCommand(static_cast<unsigned>(id)); }
 
-void CFrameDde::RefreshGroupCombo() { frame_.RefreshGroupCombo(); }
+void CFrameDde::RefreshGroupCombo()
+{
+    // Refilled only when the groups differ from the panel's filter: a refill
+    // resets the filter and would list every object again for each command.
+    if (frame_.GroupComboMatchesTable())
+        return;
+    frame_.RefreshGroupCombo();
+}
 
 void CFrameDde::RefreshCustomInfoList() { frame_.RefreshCustomInfoList(); }
+
+void CFrameDde::CustomInfoAdded(CDrawObj* object) { frame_.CustomInfoAdded(object); }
 
 void CFrameDde::UpdateAllDocumentViews() { UpdateAllDocumentViewsHint(kHintRepaint, nullptr); }
 

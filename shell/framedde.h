@@ -27,6 +27,7 @@ public:
     void SendCommand(int id) override;
     void RefreshGroupCombo() override;
     void RefreshCustomInfoList() override;
+    void CustomInfoAdded(CDrawObj* object) override;
     void UpdateAllDocumentViews() override;
     void ShowSearchResults() override;
     void PostClose() override;

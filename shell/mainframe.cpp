@@ -387,6 +387,17 @@ void UpdateAllDocumentViewsHint(intptr_t hint, CObject* object)
 
 void UpdateAllDocumentViewsHint9() { UpdateAllDocumentViewsHint(9, nullptr); }
 
+bool CMainFrame::GroupComboMatchesTable() const
+{
+    auto* filter = qobject_cast<QComboBox*>(m_wndInfoPanel.GetDlgItem(IDC_GROUP_FILTER));
+    if (!filter || filter->count() != theGroupTable.GetCount() + 1)
+        return false;
+    for (int e = 1; e < theGroupTable.GetCount(); ++e)
+        if (filter->itemText(e + 1) != Cp932ToQString(theGroupTable.GetName(e)))
+            return false;
+    return true;
+}
+
 void CMainFrame::RefreshGroupCombo()
 {
     if (auto* filter = qobject_cast<QComboBox*>(m_wndInfoPanel.GetDlgItem(IDC_GROUP_FILTER))) {

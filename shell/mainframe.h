@@ -76,6 +76,8 @@ public:
     void CustomInfoAdded(CDrawObj* object);
     // Refills the panel's and the custom-information bar's group combos.
     void RefreshGroupCombo();
+    // The panel's group filter lists exactly the group table's names.
+    bool GroupComboMatchesTable() const;
     // The text colour and icon pickers of the custom-information bar.
     void OnCustomInfoColor();
     void OnCustomInfoIcon();

@@ -93,6 +93,7 @@ TEST_F(RemoteControlTest, ADatabaseProgramPlacesFindsMovesOpensAndDeletesIcons)
     peer.Send("poke edit 35.23.200,139.45.300,東京,db*,35.24.000,139.46.000,東京駅");
     ASSERT_TRUE(peer.Expect("result poke ok"));
     EXPECT_EQ(icon->m_name, CP932("東京駅"));
+    EXPECT_EQ(frame->m_nPanelFilter, 1) << "commands that add no group keep the panel's filter";
     EXPECT_EQ(icon->m_centre, (CPoint{50316000, 12744000}));
     peer.Send("request 緯度");
     peer.Send("request 経度");
