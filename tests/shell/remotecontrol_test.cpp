@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "mapdoc/drawobj.h"
@@ -132,6 +133,35 @@ TEST_F(RemoteControlTest, APointOutsideTheMapIsRefusedAfterTheAcknowledgementAnd
         RunPostedCalls();
         return !app.m_pMainWnd;
     }));
+}
+
+TEST_F(RemoteControlTest, TheSearchProgramIsShownStartedFromTheProgramFolderOrReported)
+{
+    CMainFrame* frame = app.MainFrame();
+    ScopedEnv path{"PATH", "/usr/bin:/bin"};
+    frame->OnDataFinder();
+    ASSERT_EQ(ui.messages.size(), 1u) << "nothing to start";
+    EXPECT_EQ(ui.messages[0].text, CP932("検索ﾌﾟﾛｸﾞﾗﾑ(Nardex)を起動出来ません。"));
+
+    const std::string started = program.File("started");
+    const std::string script = program.File("Nardex");
+    {
+        std::FILE* f = std::fopen(script.c_str(), "w");
+        ASSERT_TRUE(f);
+        std::fprintf(f, "#!/bin/sh\ntouch '%s'\n", started.c_str());
+        std::fclose(f);
+        fs::permissions(script, fs::perms::owner_all);
+    }
+    frame->OnDataFinder();
+    ASSERT_TRUE(PumpUntil([&] { return fs::exists(started); }));
+    fs::remove(started);
+
+    BusPeer running({"window ﾅｰﾃﾞｯｸｽ"});
+    ASSERT_TRUE(running.Expect("ready"));
+    frame->OnDataFinder();
+    ASSERT_TRUE(running.Expect("shown ﾅｰﾃﾞｯｸｽ"));
+    EXPECT_FALSE(fs::exists(started)) << "a running search program is not started again";
+    EXPECT_EQ(ui.messages.size(), 1u);
 }
 
 }  // namespace
