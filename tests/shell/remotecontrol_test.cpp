@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -133,6 +135,28 @@ TEST_F(RemoteControlTest, APointOutsideTheMapIsRefusedAfterTheAcknowledgementAnd
         RunPostedCalls();
         return !app.m_pMainWnd;
     }));
+}
+
+TEST_F(RemoteControlTest, ExitDuringAModalDialogWaitsForItsEnd)
+{
+    BusPeer peer({"connect PlennaPro Control"});
+    ASSERT_TRUE(peer.Expect("connected"));
+    QDialog dialog(app.m_pMainWnd->Widget());
+    bool keptDuringDialog = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        peer.Send("poke exit");
+        const bool acknowledged = peer.Expect("result poke ok");
+        PumpUntil([] { return false; }, 500);
+        RunPostedCalls();
+        keptDuringDialog = acknowledged && app.m_pMainWnd && app.m_pMainWnd->IsWindow();
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_TRUE(keptDuringDialog);
+    ASSERT_TRUE(PumpUntil([&] {
+        RunPostedCalls();
+        return !app.m_pMainWnd;
+    })) << "the kept exit runs once the dialog has ended";
 }
 
 TEST_F(RemoteControlTest, TheSearchProgramIsShownStartedFromTheProgramFolderOrReported)
