@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "mapdoc/ddecommands.h"
 #include "mapdoc/drawobj.h"
+#include "mapdoc/plennaproview.h"
 #include "mapdoc/mapobjects.h"
 #include "mapdoc/tables/group.h"
 #include "platform/base/postcall.h"
@@ -135,6 +137,23 @@ TEST_F(RemoteControlTest, APointOutsideTheMapIsRefusedAfterTheAcknowledgementAnd
         RunPostedCalls();
         return !app.m_pMainWnd;
     }));
+}
+
+TEST_F(RemoteControlTest, ADoubleClickSendsThePendingDatabaseCommandOnce)
+{
+    BusPeer database({"serve MSAccess System", "register MSAccess", "connect PlennaPro Control",
+                      "poke runmacro \"OpenForm Shops\""});
+    ASSERT_TRUE(database.Expect("result poke ok"));
+    CPlennaProView* view = app.MainFrame()->m_pActiveMapView;
+    view->m_bActive = true;
+    view->OnLButtonDblClk(0, CPoint{100, 100});
+    ASSERT_TRUE(database.Expect("execute System OpenForm Shops"));
+    database.Send("request 緯度");
+    ASSERT_TRUE(database.Expect("result request " +
+                                FormatDdeCoord(view->ClientToMap(CPoint{100, 100}).y)));
+    view->OnLButtonDblClk(0, CPoint{100, 100});
+    ASSERT_TRUE(database.Sync());
+    EXPECT_EQ(std::count(database.Lines().begin(), database.Lines().end(), "execute System OpenForm Shops"), 1);
 }
 
 TEST_F(RemoteControlTest, ExitDuringAModalDialogWaitsForItsEnd)
