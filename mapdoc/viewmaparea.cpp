@@ -248,6 +248,9 @@ void CPlennaProView::OnMapCutout()
     CWorkDir work("MapPool");
     CFileDialog dlg(false, "bmp", "", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_LONGNAMES,
                     CP932("BMPﾌｧｲﾙ (*.bmp) | *.bmp| 全てのﾌｧｲﾙ (*.*) | *.*||"), this);
+    // Named too, so that a dialog that remembers the last folder still starts there.
+    if (work.Switched())
+        dlg.m_ofn.initialName = work.Folder() + "/";
     if (dlg.DoModal() != IDOK)
         return;
     // The view may have gone in the dialog's loop: from here on only what was taken.
@@ -255,13 +258,20 @@ void CPlennaProView::OnMapCutout()
     const std::string bitmapPath = chosen.empty() ? chosen : fs::absolute(chosen, ec).lexically_normal().string();
     const std::string companionPath = CutOutCompanionPath(bitmapPath);
     if (bitmapPath.empty() || companionPath.empty()) {
-        AfxMessageBox(CFormat(CP932("%s\n\nこの名前では範囲を記録する\".def\"ﾌｧｲﾙがﾋﾞｯﾄﾏｯﾌﾟと同じ名前になります。"
+        AfxMessageBox(CFormat(CP932("%s\n\nこの名前では範囲を記録するﾌｧｲﾙ(.def)がﾋﾞｯﾄﾏｯﾌﾟと同じ名前になります。"
                                     "\n別の名前を指定して下さい。")
                                   .c_str(),
                               Utf8ToCp932(chosen).c_str()),
                       MB_ICONSTOP);
         return;
     }
+    for (const std::string& path : {bitmapPath, companionPath})
+        if (fs::is_directory(path, ec)) {
+            AfxMessageBox(CFormat(CP932("%s\n\nﾌｫﾙﾀﾞと同じ名前なので保存できません。\n別の名前を指定して下さい。").c_str(),
+                                  Utf8ToCp932(path).c_str()),
+                          MB_ICONSTOP);
+            return;
+        }
     switch (WriteCutOutFiles(bitmapPath, companionPath, dib.get(), bytes, companion)) {
     case CutOutWrite::Written:
     case CutOutWrite::NoBitmap: break;

@@ -299,6 +299,7 @@ TEST_F(MapAreaTest, CutOutWritesTheGreyBitmapAndItsCompanionIntoMapPool)
     const FileDialogRequest& asked = host.ui.fileDialogs[0];
     EXPECT_FALSE(asked.open);
     EXPECT_EQ(asked.defaultExt, "bmp");
+    EXPECT_EQ(asked.initialName, host.programDir + "/MapPool/");
     EXPECT_EQ(Cp932ToUtf8(asked.filter), "BMPﾌｧｲﾙ (*.bmp) | *.bmp| 全てのﾌｧｲﾙ (*.*) | *.*||");
     EXPECT_EQ(asked.flags & (OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY),
               unsigned(OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY));
@@ -370,15 +371,35 @@ TEST(CutOutCompanion, ItsNameNeverEqualsTheBitmaps)
         EXPECT_EQ(CutOutCompanionPath(c.bitmap), c.companion) << c.bitmap;
 }
 
-TEST_F(MapAreaTest, ABitmapNamedLikeItsCompanionIsRefused)
+TEST_F(MapAreaTest, NamesThatCannotHoldThePairAreRefused)
 {
     Measure(Span(0.3, 0.3, 0.7, 0.7));
-    fs::create_directories(host.root.File("out"));
-    host.ui.AnswerFileDialog(host.root.File("out/area.DEF"));
-    view->OnCommand(ID_MAP_CUTOUT);
-    ASSERT_EQ(host.ui.messages.size(), 1u);
-    EXPECT_NE(Cp932ToUtf8(host.ui.messages[0].text).find("別の名前を指定して下さい"), std::string::npos);
-    EXPECT_TRUE(fs::is_empty(host.root.File("out")));
+    const std::string out = host.root.File("out");
+    fs::create_directories(out + "/taken.def");
+    fs::create_directories(out + "/folder");
+    struct Case {
+        const char* name;
+        std::string chosen;
+        std::string text;
+    } cases[] = {
+        {"the companion's own extension", out + "/area.DEF",
+         out + "/area.DEF\n\nこの名前では範囲を記録するﾌｧｲﾙ(.def)がﾋﾞｯﾄﾏｯﾌﾟと同じ名前になります。\n別の名前を指定して下さい。"},
+        {"a folder in the companion's place", out + "/taken.bmp",
+         out + "/taken.def\n\nﾌｫﾙﾀﾞと同じ名前なので保存できません。\n別の名前を指定して下さい。"},
+        {"a folder", out + "/folder",
+         out + "/folder\n\nﾌｫﾙﾀﾞと同じ名前なので保存できません。\n別の名前を指定して下さい。"},
+    };
+    for (const Case& c : cases) {
+        host.ui.messages.clear();
+        host.ui.AnswerFileDialog(c.chosen);
+        view->OnCommand(ID_MAP_CUTOUT);
+        ASSERT_EQ(Messages(), std::vector<std::string>{c.text}) << c.name;
+        EXPECT_EQ(host.ui.messages[0].type & MB_ICONMASK, MB_ICONSTOP) << c.name;
+        int entries = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(out))
+            ++entries;
+        EXPECT_EQ(entries, 2) << c.name << ": nothing written";
+    }
 }
 
 TEST_F(MapAreaTest, ACancelledOrFailedCutOutNeverLeavesAMixedPair)
