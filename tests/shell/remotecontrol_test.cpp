@@ -160,7 +160,7 @@ TEST_F(RemoteControlTest, ExitDuringAModalDialogWaitsForItsEnd)
 {
     BusPeer peer({"connect PlennaPro Control"});
     ASSERT_TRUE(peer.Expect("connected"));
-    QDialog dialog(app.m_pMainWnd->Widget());
+    QDialog dialog;  // no parent: the closing frame would delete it
     bool keptDuringDialog = false;
     QTimer::singleShot(0, &dialog, [&] {
         peer.Send("poke exit");
