@@ -1,6 +1,7 @@
 // 10,000 "add" commands poked into the control server (in a child process,
 // as the running program is) against 10,000 plain pokes acknowledged by the
 // DDE test peer: the server's share of a remote command.
+#include "bench/benchbus.h"
 #include "mapdoc/ddecommands.h"
 #include "mapdoc/mapobjects.h"
 #include "platform/dde/dde.h"
@@ -24,31 +25,6 @@
 namespace {
 
 constexpr int kCommands = 10000;
-
-void StartPrivateBus()
-{
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
-        throw std::runtime_error("pipe");
-    const pid_t pid = fork();
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        dup2(fds[1], 3);
-        execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=3",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string address;
-    char c;
-    pollfd p{fds[0], POLLIN, 0};
-    while (address.size() < 4096 && poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-        address.push_back(c);
-    close(fds[0]);
-    if (address.empty())
-        throw std::runtime_error("dbus-daemon did not start");
-    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-}
 
 // The server's process: the control server with the interpreter, until killed.
 [[noreturn]] void RunServer(int readyFd)
@@ -98,15 +74,7 @@ struct Setup {
         static char name[] = "controlserver_bench";
         static char* argv[] = {name, nullptr};
         new QCoreApplication(argc, argv);
-        peer.start(QCoreApplication::applicationDirPath() + "/../tools/bin/ddepeer",
-                   {"register Bare", "serve Bare Control", "quiet"});
-        QByteArray out;
-        QElapsedTimer t;
-        t.start();
-        while (!out.contains("ready\n") && t.elapsed() < 10000 && peer.waitForReadyRead(1000))
-            out += peer.readAllStandardOutput();
-        if (!out.contains("ready\n"))
-            throw std::runtime_error("ddepeer did not start");
+        StartDdePeer(peer, {"register Bare", "serve Bare Control", "quiet"});
         if (DdeInitialize(&inst, [](uint32_t, uint32_t, HCONV, HSZ, HSZ, HDDEDATA, uintptr_t, uintptr_t) -> HDDEDATA { return 0; }, APPCMD_CLIENTONLY) != DMLERR_NO_ERROR)
             throw std::runtime_error("DdeInitialize");
         const HSZ topic = DdeCreateStringHandle(inst, "Control");

@@ -1,5 +1,6 @@
 // An execute round trip through the DDE layer against a plain Qt D-Bus method
 // call, both to the same peer process on a private bus of this run.
+#include "bench/benchbus.h"
 #include "platform/dde/dde.h"
 
 #include <QCoreApplication>
@@ -23,32 +24,6 @@
 
 namespace {
 
-// A dbus-daemon that dies with this process; its address becomes the session bus.
-void StartPrivateBus()
-{
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
-        throw std::runtime_error("pipe");
-    const pid_t pid = fork();
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        dup2(fds[1], 3);
-        execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=3",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string address;
-    char c;
-    pollfd p{fds[0], POLLIN, 0};
-    while (address.size() < 4096 && poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-        address.push_back(c);
-    close(fds[0]);
-    if (address.empty())
-        throw std::runtime_error("dbus-daemon did not start");
-    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-}
-
 struct Setup {
     QProcess peer;
     QString plainName;
@@ -62,13 +37,7 @@ struct Setup {
         static char name[] = "dde_bench";
         static char* argv[] = {name, nullptr};
         new QCoreApplication(argc, argv);
-        peer.start(QCoreApplication::applicationDirPath() + "/../tools/bin/ddepeer",
-                   {"register GPS", "serve GPS Position", "plain", "quiet"});
-        QByteArray out;
-        QElapsedTimer t;
-        t.start();
-        while (!out.contains("ready\n") && t.elapsed() < 10000 && peer.waitForReadyRead(1000))
-            out += peer.readAllStandardOutput();
+        const QByteArray out = StartDdePeer(peer, {"register GPS", "serve GPS Position", "plain", "quiet"});
         const int at = out.indexOf("plain ");
         if (at < 0)
             throw std::runtime_error("ddepeer did not start");

@@ -17,58 +17,42 @@ CMainDde::~CMainDde()
 
 bool CMainDde::Start()
 {
-    if (inst_)
-        return true;
-    uint32_t inst = 0;
     auto callback = [this](uint32_t type, uint32_t fmt, HCONV conv, HSZ hsz1, HSZ hsz2, HDDEDATA data, uintptr_t,
                            uintptr_t) { return Callback(type, fmt, conv, hsz1, hsz2, data); };
-    if (DdeInitialize(&inst, callback, APPCLASS_STANDARD | CBF_SKIP_UNREGISTRATIONS) != DMLERR_NO_ERROR)
-        return false;
-    inst_ = inst;
-    service_ = DdeCreateStringHandle(inst_, kService);
-    topic_ = DdeCreateStringHandle(inst_, kTopic);
-    if (!service_ || !topic_ || !DdeNameService(inst_, service_, 0, DNS_REGISTER)) {
-        Stop();
-        return false;
-    }
-    return true;
+    return dde_.Start(callback, APPCLASS_STANDARD | CBF_SKIP_UNREGISTRATIONS, kService, kTopic);
 }
 
 void CMainDde::Stop()
 {
-    if (!inst_)
+    const uint32_t inst = dde_.Instance();
+    if (!inst)
         return;
-    DdeNameService(inst_, service_, 0, DNS_UNREGISTER);
     if (search_) {
-        const HSZ item = DdeCreateStringHandle(inst_, "formd");
+        const HSZ item = DdeCreateStringHandle(inst, "formd");
         DdeClientTransaction(nullptr, 0, search_, item, DDE_CF_TEXT, XTYP_ADVSTOP, kAdviseStopTimeoutMs, nullptr);
-        DdeFreeStringHandle(inst_, item);
+        DdeFreeStringHandle(inst, item);
     }
     for (HCONV* conv : {&search_, &database_}) {
         if (*conv)
             DdeDisconnect(*conv);
         *conv = 0;
     }
-    DdeFreeStringHandle(inst_, service_);
-    DdeFreeStringHandle(inst_, topic_);
-    DdeUninitialize(inst_);
-    inst_ = 0;
-    service_ = topic_ = 0;
+    dde_.Stop();
 }
 
 HCONV CMainDde::Connect(std::string_view service, std::string_view topic)
 {
-    const HSZ s = DdeCreateStringHandle(inst_, service);
-    const HSZ t = DdeCreateStringHandle(inst_, topic);
-    const HCONV conv = s && t ? DdeConnect(inst_, s, t) : 0;
-    DdeFreeStringHandle(inst_, s);
-    DdeFreeStringHandle(inst_, t);
+    const HSZ s = DdeCreateStringHandle(Inst(), service);
+    const HSZ t = DdeCreateStringHandle(Inst(), topic);
+    const HCONV conv = s && t ? DdeConnect(Inst(), s, t) : 0;
+    DdeFreeStringHandle(Inst(), s);
+    DdeFreeStringHandle(Inst(), t);
     return conv;
 }
 
 bool CMainDde::ConnectSearchProgram()
 {
-    if (!inst_)
+    if (!Inst())
         return false;
     const HCONV conv = Connect("NARDEX", "Position");
     // The new conversation replaces the stored one, which is closed.
@@ -77,16 +61,16 @@ bool CMainDde::ConnectSearchProgram()
     search_ = conv;
     if (!search_)
         return false;
-    const HSZ item = DdeCreateStringHandle(inst_, "formd");
+    const HSZ item = DdeCreateStringHandle(Inst(), "formd");
     uint32_t id = 0;
     DdeClientTransaction(nullptr, 0, search_, item, DDE_CF_TEXT, XTYP_ADVSTART | XTYPF_ACKREQ, TIMEOUT_ASYNC, &id);
-    DdeFreeStringHandle(inst_, item);
+    DdeFreeStringHandle(Inst(), item);
     return true;
 }
 
 bool CMainDde::ExecuteAccess(std::string_view text)
 {
-    if (!inst_)
+    if (!Inst())
         return false;
     if (!database_)
         database_ = Connect("MSAccess", "System");
@@ -104,26 +88,26 @@ HDDEDATA CMainDde::Callback(uint32_t type, uint32_t fmt, HCONV conv, HSZ hsz1, H
     switch (type) {
     case XTYP_CONNECT:
         // Exact bytes: "plennapro" or "control" are refused.
-        return DdeQueryString(inst_, hsz2) == kService && DdeQueryString(inst_, hsz1) == kTopic;
+        return DdeQueryString(Inst(), hsz2) == kService && DdeQueryString(Inst(), hsz1) == kTopic;
     case XTYP_REQUEST: {
         std::string answer;
-        if (!commands_.Request(DdeQueryString(inst_, hsz2), &answer))
+        if (!commands_.Request(DdeQueryString(Inst(), hsz2), &answer))
             return 0;
         answer = CopyDdeText(answer);
-        return DdeCreateDataHandle(inst_, answer.c_str(), static_cast<uint32_t>(answer.size() + 1), 0, hsz2,
+        return DdeCreateDataHandle(Inst(), answer.c_str(), static_cast<uint32_t>(answer.size() + 1), 0, hsz2,
                                    DDE_CF_TEXT);
     }
     case XTYP_POKE:
         // The command runs to its end before the poke is acknowledged.
-        if (DdeQueryString(inst_, hsz1) == kTopic) {
-            commands_.OnDdeCommand(DdePokeCode(DdeQueryString(inst_, hsz2)), CopyDdeText(DdeDataBytes(data)));
+        if (DdeQueryString(Inst(), hsz1) == kTopic) {
+            commands_.OnDdeCommand(DdePokeCode(DdeQueryString(Inst(), hsz2)), CopyDdeText(DdeDataBytes(data)));
             host_.OnCommandRun();
         }
         return DDE_FACK;
     case XTYP_ADVDATA: {
         if (fmt != DDE_CF_TEXT)
             return DDE_FNOTPROCESSED;
-        const std::string item = DdeQueryString(inst_, hsz2);
+        const std::string item = DdeQueryString(Inst(), hsz2);
         if (item == "formd") {
             commands_.OnDdeCommand(kDdeSearchResult, CopyDdeText(DdeDataBytes(data)));
             host_.OnCommandRun();
@@ -136,7 +120,7 @@ HDDEDATA CMainDde::Callback(uint32_t type, uint32_t fmt, HCONV conv, HSZ hsz1, H
     case XTYP_EXECUTE:
         return DDE_FACK;
     case XTYP_REGISTER: {
-        const std::string service = DdeQueryString(inst_, hsz1);
+        const std::string service = DdeQueryString(Inst(), hsz1);
         if (service == "NARDEX")
             host_.OnDdeConnect(0);
         else if (service == "GPS")

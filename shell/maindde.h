@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dde/dde.h"
+#include "platform/dde/ddeservice.h"
 
 class CDdeCommands;
 
@@ -39,8 +39,8 @@ public:
     bool Start();
     // Stops the advise loops, disconnects, unregisters and ends DDE.
     void Stop();
-    bool Running() const { return inst_ != 0; }
-    uint32_t Instance() const { return inst_; }
+    bool Running() const { return Inst() != 0; }
+    uint32_t Instance() const { return Inst(); }
 
     // Connects the search program ("NARDEX", "Position") and starts its hot
     // advise loop on "formd"; false when it is not there.
@@ -58,9 +58,9 @@ private:
     CDdeCommands& commands_;
     CMainDdeHost noHost_;
     CMainDdeHost& host_;
-    uint32_t inst_ = 0;
-    HSZ service_ = 0;
-    HSZ topic_ = 0;
+    uint32_t Inst() const { return dde_.Instance(); }
+
+    CDdeService dde_;
     HCONV search_ = 0;
     HCONV database_ = 0;
 };

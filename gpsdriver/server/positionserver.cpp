@@ -22,20 +22,14 @@ CPositionServer::~CPositionServer()
 
 bool CPositionServer::Start()
 {
-    if (inst_)
+    if (Running())
         return true;
-    uint32_t inst = 0;
-    uint32_t flags = APPCLASS_STANDARD | CBF_FAIL_POKES | CBF_SKIP_REGISTRATIONS | CBF_SKIP_UNREGISTRATIONS;
+    const uint32_t flags = APPCLASS_STANDARD | CBF_FAIL_POKES | CBF_SKIP_REGISTRATIONS | CBF_SKIP_UNREGISTRATIONS;
     auto callback = [this](uint32_t type, uint32_t fmt, HCONV, HSZ hsz1, HSZ hsz2, HDDEDATA data, uintptr_t,
                            uintptr_t) { return Callback(type, fmt, hsz1, hsz2, data); };
-    if (DdeInitialize(&inst, callback, flags) != DMLERR_NO_ERROR)
-        return false;
-    inst_ = inst;
     alive_ = std::make_shared<bool>(true);
-    service_ = DdeCreateStringHandle(inst_, kService);
-    topic_ = DdeCreateStringHandle(inst_, kTopic);
-    if (!service_ || !topic_ || !DdeNameService(inst_, service_, 0, DNS_REGISTER)) {
-        Stop();
+    if (!dde_.Start(callback, flags, kService, kTopic)) {
+        *alive_ = false;
         return false;
     }
     return true;
@@ -43,16 +37,11 @@ bool CPositionServer::Start()
 
 void CPositionServer::Stop()
 {
-    if (!inst_)
+    if (!Running())
         return;
     if (alive_)
         *alive_ = false;
-    DdeNameService(inst_, service_, 0, DNS_UNREGISTER);
-    DdeFreeStringHandle(inst_, service_);
-    DdeFreeStringHandle(inst_, topic_);
-    DdeUninitialize(inst_);
-    inst_ = 0;
-    service_ = topic_ = 0;
+    dde_.Stop();
 }
 
 int CPositionServer::CheckAdviseItem(uint32_t fmt, const std::string& item)
@@ -63,11 +52,12 @@ int CPositionServer::CheckAdviseItem(uint32_t fmt, const std::string& item)
 void CPositionServer::Publish(const std::string& text)
 {
     itemText_ = MbcsCut(text, kDdeTextBytes);
-    if (!inst_)
+    const uint32_t inst = dde_.Instance();
+    if (!inst)
         return;
-    HSZ item = DdeCreateStringHandle(inst_, kItem);
-    DdePostAdvise(inst_, topic_, item);
-    DdeFreeStringHandle(inst_, item);
+    HSZ item = DdeCreateStringHandle(inst, kItem);
+    DdePostAdvise(inst, dde_.Topic(), item);
+    DdeFreeStringHandle(inst, item);
 }
 
 void CPositionServer::Post(DdeCode code, std::string text)
@@ -85,20 +75,20 @@ HDDEDATA CPositionServer::Callback(uint32_t type, uint32_t fmt, HSZ hsz1, HSZ hs
     switch (type) {
     case XTYP_CONNECT:
         // Exact bytes: "gps" or "position" are refused.
-        return DdeQueryString(inst_, hsz2) == kService && DdeQueryString(inst_, hsz1) == kTopic;
+        return DdeQueryString(dde_.Instance(), hsz2) == kService && DdeQueryString(dde_.Instance(), hsz1) == kTopic;
     case XTYP_ADVSTART:
-        if (CheckAdviseItem(fmt, DdeQueryString(inst_, hsz2)) != 0)
+        if (CheckAdviseItem(fmt, DdeQueryString(dde_.Instance(), hsz2)) != 0)
             return 0;
         Post(kDdeAdviseStart, {});
         return 1;
     case XTYP_ADVREQ:
     case XTYP_REQUEST:
-        if (CheckAdviseItem(fmt, DdeQueryString(inst_, hsz2)) != 0)
+        if (CheckAdviseItem(fmt, DdeQueryString(dde_.Instance(), hsz2)) != 0)
             return 0;
-        return DdeCreateDataHandle(inst_, itemText_.c_str(), static_cast<uint32_t>(itemText_.size() + 1), 0, hsz2,
+        return DdeCreateDataHandle(dde_.Instance(), itemText_.c_str(), static_cast<uint32_t>(itemText_.size() + 1), 0, hsz2,
                                    DDE_CF_TEXT);
     case XTYP_EXECUTE: {
-        if (DdeQueryString(inst_, hsz1) != kTopic)
+        if (DdeQueryString(dde_.Instance(), hsz1) != kTopic)
             return DDE_FNOTPROCESSED;
         std::string text = MbcsCut(DdeDataText(data), kDdeTextBytes);
         Post(ExecuteCode(text), text);

@@ -6,7 +6,7 @@
 
 #include "gpsdriver/itempublisher.h"
 #include "gpsdriver/positiontexts.h"
-#include "platform/dde/dde.h"
+#include "platform/dde/ddeservice.h"
 
 // The DDE server "GPS", topic "Position", item "gpinfo" in CF_TEXT. It
 // publishes the item text and hands each execute, with its own text, to the
@@ -23,7 +23,7 @@ public:
     // Initialises DDE and registers the service; false without a session bus.
     bool Start();
     void Stop();
-    bool Running() const { return inst_ != 0; }
+    bool Running() const { return dde_.Instance() != 0; }
 
     // Replaces the item text and advises it.
     void Publish(const std::string& text) override;
@@ -37,9 +37,7 @@ private:
     void Post(DdeCode code, std::string text);
 
     CommandHandler onCommand_;
-    uint32_t inst_ = 0;
-    HSZ service_ = 0;
-    HSZ topic_ = 0;
+    CDdeService dde_;
     std::string itemText_;
     // Cleared on Stop, so work posted before it finds nobody to call.
     std::shared_ptr<bool> alive_;

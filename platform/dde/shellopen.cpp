@@ -59,9 +59,9 @@ bool CShellOpenServer::Start(std::string_view service, OpenFn open, ReadyFn read
                            uintptr_t) -> HDDEDATA {
         switch (type) {
         case XTYP_CONNECT:
-            return DdeCmpStringHandles(hsz1, topic_) == 0 && DdeCmpStringHandles(hsz2, service_) == 0;
+            return DdeCmpStringHandles(hsz1, dde_.Topic()) == 0 && DdeCmpStringHandles(hsz2, dde_.Service()) == 0;
         case XTYP_EXECUTE: {
-            if (DdeCmpStringHandles(hsz1, topic_) != 0)
+            if (DdeCmpStringHandles(hsz1, dde_.Topic()) != 0)
                 return DDE_FNOTPROCESSED;
             std::optional<std::string> path = ParseShellOpenCommand(DdeDataText(data));
             if (!path || (ready_ && !ready_()))
@@ -75,29 +75,11 @@ bool CShellOpenServer::Start(std::string_view service, OpenFn open, ReadyFn read
         default: return 0;
         }
     };
-    uint32_t inst = 0;
-    if (DdeInitialize(&inst, callback, APPCLASS_STANDARD | CBF_FAIL_POKES | CBF_SKIP_REGISTRATIONS |
-                                           CBF_SKIP_UNREGISTRATIONS) != DMLERR_NO_ERROR)
-        return false;
-    inst_ = inst;
-    service_ = DdeCreateStringHandle(inst_, service);
-    topic_ = DdeCreateStringHandle(inst_, kTopic);
-    if (!service_ || !topic_ || !DdeNameService(inst_, service_, 0, DNS_REGISTER)) {
-        Stop();
-        return false;
-    }
-    return true;
+    return dde_.Start(callback, APPCLASS_STANDARD | CBF_FAIL_POKES | CBF_SKIP_REGISTRATIONS | CBF_SKIP_UNREGISTRATIONS,
+                      service, kTopic);
 }
 
-void CShellOpenServer::Stop()
-{
-    if (!inst_)
-        return;
-    if (service_)
-        DdeNameService(inst_, service_, 0, DNS_UNREGISTER);
-    DdeUninitialize(inst_);
-    inst_ = service_ = topic_ = 0;
-}
+void CShellOpenServer::Stop() { dde_.Stop(); }
 
 bool HandShellOpenToRunningProgram(std::string_view service, std::string_view nativePath, uint32_t timeoutMs)
 {

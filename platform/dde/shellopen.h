@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dde/ddeservice.h"
+
 // Shell open over DDE: a program that is already running opens the documents
 // that later starts of it are given. The running program serves its program
 // name as a service with the topic "System" (without regard to case); a later
@@ -32,12 +34,10 @@ public:
     // session bus.
     bool Start(std::string_view service, OpenFn open, ReadyFn ready = {});
     void Stop();
-    bool Running() const { return inst_ != 0; }
+    bool Running() const { return dde_.Instance() != 0; }
 
 private:
-    uint32_t inst_ = 0;
-    uint32_t service_ = 0;
-    uint32_t topic_ = 0;
+    CDdeService dde_;
     OpenFn open_;
     ReadyFn ready_;
 };

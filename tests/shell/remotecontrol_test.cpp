@@ -17,33 +17,25 @@
 #include "mapdoc/tables/group.h"
 #include "platform/base/postcall.h"
 #include "platform/text/cp932.h"
-#include "platform/ui/recordinguiservices.h"
 #include "shell/mainframe.h"
 #include "shell/plennasystemapp.h"
+#include "tests/shell/programfolderfixture.h"
 #include "tests/support/privatebus.h"
-#include "tests/support/tempfolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class RemoteControlTest : public ::testing::Test {
+class RemoteControlTest : public ProgramFolderTest {
 protected:
-    TempFolder program;
-    TempFolder config;
     TempFolder data;
-    ScopedEnv programEnv{"PLENNA_PROGRAM_DIR", program.Path()};
-    ScopedEnv configEnv{"PLENNA_WINDOWS_DIR", config.Path()};
     ScopedEnv dataEnv{"XDG_DATA_HOME", data.Path()};
-    RecordingUiServices ui;
-    ScopedUiServices uiScope{ui};
     CPlennaSystemApp app;
 
     void SetUp() override
     {
         UsePrivateBus();
-        for (const char* f : {"map", "Shared", "Custom", "MobileLog", "TextLog", "MapPool"})
-            fs::create_directories(program.File(f));
+        ProgramFolderTest::SetUp();
         for (const auto& e : fs::directory_iterator(PLENNA_SAMPLE_MAP_DIR))
             if (e.path().filename().string().rfind("日本全図.", 0) == 0)
                 fs::copy_file(e.path(), program.File("map/" + e.path().filename().string()));
