@@ -18,6 +18,11 @@ class CCmdUI;
 class CCustomInfoList;
 class CCustomInfoSearchDlg;
 class CDrawObj;
+class CGpsLink;
+struct CMainFrameGps;
+class CMarker;
+class CMovingObjectList;
+class CMovingObjectLogs;
 class CObject;
 class CObjectList;
 class CPlennaProView;
@@ -147,9 +152,45 @@ protected:
     // Later parts of the program: the DDE service, the moving-object logs.
     virtual bool InitDde() { return true; }
     virtual void CloseDde() {}
-    virtual void LoadMovingObjectLogs() {}
-    virtual void SaveMovingObjectLogs() {}
-    virtual void OnHourlyWork() {}
+    // The moving-object lists, their logs and the GPS driver link (mainframegps.cpp).
+    virtual void LoadMovingObjectLogs();
+    virtual void SaveMovingObjectLogs();
+    virtual void OnHourlyWork();
+
+public:
+    CGpsLink* GpsLink() const;
+    CMovingObjectLogs* MovingObjectLogs() const;
+    CMovingObjectList* MovingObjectList() const;
+    QComboBox* LogCombo() const;
+    void OnSendToGpsDriver(int operation, int32_t id);
+    void OnGpsStart();
+    void OnGpsStop();
+    void OnGpsConfig();
+    void OnAutoFollow();
+    void OnViewTrack();
+    void OnEraseTrack();
+    void OnSaveTrackFile();
+    void OnLoadTrackFile();
+    void OnAddMovingObject();
+    void OnMovingObjectProperties();
+    void FillMovingObjectList();
+    void SelectMovingObject(int index);
+    bool CenterActiveView(int32_t x, int32_t y);
+    void OnSelchangeLogCombo(int index);
+    void OnItemchangedMovingObjectList(CMarker* object);
+    void OnDblclkMovingObjectList();
+    int m_nSelectedObject = -1;  // in the shown list
+
+private:
+    friend struct CMainFrameGps;
+    struct GpsPartsDeleter {
+        void operator()(CMainFrameGps* parts) const;
+    };
+    void InstallGpsCommands();
+    QWidget* CreateMovingObjectPage();
+    void RunMovingObjectDialog(int mode, int index);
+    void ReportLogWrites();
+    std::unique_ptr<CMainFrameGps, GpsPartsDeleter> gps_;
 
 private:
     bool CreateToolBars();
