@@ -261,6 +261,7 @@ void CDdeCommands::Add(const std::string& text)
     const std::string note = Next(text, pos);
     const int entry = GroupEntry(group, kNewGroupLevel, CGroup::kAll);
 
+    CIconObj* added = nullptr;
     bool present = false;
     for (POSITION p = theCustomInfoList.GetHeadPosition(); p && !present;) {
         const auto* object = static_cast<const CDrawObj*>(theCustomInfoList.GetNext(p));
@@ -282,8 +283,9 @@ void CDdeCommands::Add(const std::string& text)
         icon->m_relatedFile = relatedFile;
         icon->m_imagePath = imagePath;
         theCustomInfoList.AddTail(icon);
+        added = icon;
     }
-    AfterChange();
+    AfterChange(added);
 }
 
 void CDdeCommands::RemoveAndFree(CDrawObj* object)
@@ -368,10 +370,13 @@ void CDdeCommands::Select(const std::string& text)
     }
 }
 
-void CDdeCommands::AfterChange()
+void CDdeCommands::AfterChange(CDrawObj* added)
 {
     m_host.RefreshGroupCombo();
-    m_host.RefreshCustomInfoList();
+    if (added)
+        m_host.CustomInfoAdded(added);
+    else
+        m_host.RefreshCustomInfoList();
     m_host.UpdateAllDocumentViews();
     theCustomInfoModified = true;
 }

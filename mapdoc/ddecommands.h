@@ -54,6 +54,8 @@ public:
     virtual void SendCommand(int) {}
     virtual void RefreshGroupCombo() {}
     virtual void RefreshCustomInfoList() {}
+    // One object appended to the program-wide list.
+    virtual void CustomInfoAdded(CDrawObj*) { RefreshCustomInfoList(); }
     virtual void UpdateAllDocumentViews() {}
     // The panel's group combo on the search results, the list refreshed,
     // the panel shown.
@@ -121,7 +123,8 @@ private:
     void Mode(const std::string& text);
     void Select(const std::string& text);
     void RemoveAndFree(CDrawObj* object);
-    void AfterChange();
+    // The refreshes after a change; one object added alone is listed alone.
+    void AfterChange(CDrawObj* added = nullptr);
 
     CDdeCommandHost& m_host;
     DdePublished m_published;

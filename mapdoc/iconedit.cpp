@@ -6,6 +6,7 @@
 #include "mapdoc/mapobjects.h"
 #include "mapdoc/plennaprodoc.h"
 #include "mapdoc/plennaproview.h"
+#include "mapdoc/sheetedit.h"
 #include "mapdoc/tables/group.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/uiservices.h"
@@ -81,7 +82,10 @@ int EditIconProperties(CIconObj& icon, CPlennaProView* view)
     CopyIconValues(icon, sheet.m_icon);
     const ListedWatch watch(&icon);
     const Lifeline::Watch viewAlive = view ? view->Track() : Lifeline::Watch();
-    const int result = sheet.DoModal();
+    const int result = [&] {
+        const CSheetEditScope editing({&icon});
+        return sheet.DoModal();
+    }();
     if (!watch.Alive())
         return 1;  // nothing of the icon may be touched any more, not even by the caller's cancel rule
     if (result == IDOK) {
@@ -119,7 +123,10 @@ int EditSeveralIconsProperties(const std::vector<CIconObj*>& icons)
     watches.reserve(icons.size());
     for (const CIconObj* icon : icons)
         watches.emplace_back(icon);
-    const int result = sheet.DoModal();
+    const int result = [&] {
+        const CSheetEditScope editing(std::vector<const CDrawObj*>(icons.begin(), icons.end()));
+        return sheet.DoModal();
+    }();
     if (result != IDOK)
         return result == IDCANCEL ? 2 : 1;
     if (!sheet.IsModified())

@@ -2,6 +2,7 @@
 
 #include "mapdoc/mapdochost.h"
 #include "mapdoc/mapobjects.h"
+#include "mapdoc/sheetedit.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/uiservices.h"
 
@@ -69,7 +70,11 @@ bool EditFigureProperties(CDrawObj& object, const FigureEdit& edit, int* speedX1
 
     // The modal loop runs everything else: the object may be deleted meanwhile.
     const Lifeline::Watch alive = object.Track();
-    if (sheet.DoModal() != IDOK || !sheet.IsModified() || !alive.Alive())
+    const int result = [&] {
+        const CSheetEditScope editing({&object});
+        return sheet.DoModal();
+    }();
+    if (result != IDOK || !sheet.IsModified() || !alive.Alive())
         return false;
     object.Invalidate();
     if (!edit.multiple)

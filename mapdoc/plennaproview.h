@@ -110,6 +110,8 @@ public:
     // Centres on a map point unless it is in the inner half of the window;
     // FALSE outside the map (with a message) or when nothing moved.
     bool CenterOn(const CPoint& mapPoint);
+    // A loaded map whose defined range holds the point.
+    bool IsWithinMap(const CPoint& mapPoint) const;
     CPoint GetCenterGeoPoint() const;
     CPoint GetViewCenterGeo() const;
     CPoint ClientToMap(const CPoint& client) const;

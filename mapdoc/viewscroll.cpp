@@ -304,12 +304,19 @@ void CPlennaProView::OnUpdateScroll(CCmdUI* cmdUI) { cmdUI->Enable(IsMapLoaded()
 
 void CPlennaProView::OnUpdateMoveToMark(CCmdUI* cmdUI) { cmdUI->Enable(IsMapLoaded()); }
 
-bool CPlennaProView::CenterOn(const CPoint& map)
+bool CPlennaProView::IsWithinMap(const CPoint& map) const
 {
     if (!IsMapLoaded())
         return false;
     const CRect& geo = GetDocument()->m_geoInfo.m_rectGeo;
-    if (map.x < geo.left || map.x > geo.right || map.y > geo.top || map.y < geo.bottom) {
+    return geo.left <= map.x && map.x <= geo.right && geo.bottom <= map.y && map.y <= geo.top;
+}
+
+bool CPlennaProView::CenterOn(const CPoint& map)
+{
+    if (!IsMapLoaded())
+        return false;
+    if (!IsWithinMap(map)) {
         AfxMessageBox(CP932("この地図の定義範囲外のため移動出来ません。"), MB_ICONSTOP);
         return false;
     }

@@ -13,6 +13,7 @@
 #include "platform/ui/uiservices.h"
 #include "shell/custominfolist.h"
 #include "shell/custominfosearchdlg.h"
+#include "shell/framedde.h"
 #include "shell/mainframe.h"
 
 CMainFrame::~CMainFrame() = default;
@@ -171,6 +172,12 @@ void CMainFrame::OnSearchCustomInfo()
     m_pSearchDlg->SetCenter(centre.x, centre.y);
     if (m_pSearchDlg->DoModal() != IDOK)
         return;
+    ShowSearchResults();
+    UpdateAllDocumentViewsHint(kHintRepaint, nullptr);
+}
+
+void CMainFrame::ShowSearchResults()
+{
     if (auto* filter = qobject_cast<QComboBox*>(m_wndInfoPanel.GetDlgItem(IDC_GROUP_FILTER))) {
         const QSignalBlocker block(filter);
         filter->setCurrentIndex(1);
@@ -180,7 +187,6 @@ void CMainFrame::OnSearchCustomInfo()
     FlushCustomInfoList();
     if (!m_bPanelShown)
         OnViewInfoPanel();
-    UpdateAllDocumentViewsHint(kHintRepaint, nullptr);
 }
 
 void CMainFrame::OnClearSearchResult()

@@ -26,6 +26,7 @@
 #include "platform/ui/uiservices.h"
 #include "shell/custominfolist.h"
 #include "shell/custominfosearchdlg.h"
+#include "shell/framedde.h"
 #include "shell/plennasystemapp.h"
 #include "shell/shellprompts.h"
 #include "shell/shellresources.h"
@@ -84,6 +85,7 @@ CMainFrame::CMainFrame()
     MapCommand(ID_VIEW_MODEBAR, &CMainFrame::OnViewModeBar);
     MapCommand(ID_VIEW_INFOPANEL, &CMainFrame::OnViewInfoPanel);
     MapCommand(ID_VIEW_LINKFRAME, &CMainFrame::OnViewLinkFrame);
+    MapCommand(ID_DATA_FINDER, &CMainFrame::OnDataFinder);
     // The flags follow the bars, however they were shown or hidden.
     MapUpdate(ID_VIEW_TOOLBAR, [this](CCmdUI* ui) { ui->SetCheck(m_bToolBarShown = !Hidden(m_wndToolBar)); });
     MapUpdate(ID_VIEW_STATUS_BAR, [this](CCmdUI* ui) { ui->SetCheck(m_bStatusBarShown = !Hidden(m_wndStatusBar)); });
@@ -266,8 +268,12 @@ void CMainFrame::OnClose()
     // 7. The documents save themselves; the application's shutdown follows.
     CMDIFrameWnd::OnClose();
     // A close the user cancelled: the program runs on, its settings are written now.
-    if (app && alive.Alive() && app->m_pMainWnd == this && IsWindow() && !app->FlushShutdownWrites())
-        ReportFailedWrites({app->ProfilePath()});
+    if (app && alive.Alive() && app->m_pMainWnd == this && IsWindow()) {
+        // The service comes back with the window the user kept.
+        InitDde();
+        if (!app->FlushShutdownWrites())
+            ReportFailedWrites({app->ProfilePath()});
+    }
 }
 
 void CMainFrame::OnTimer(unsigned id)
@@ -381,6 +387,17 @@ void UpdateAllDocumentViewsHint(intptr_t hint, CObject* object)
 }
 
 void UpdateAllDocumentViewsHint9() { UpdateAllDocumentViewsHint(9, nullptr); }
+
+bool CMainFrame::GroupComboMatchesTable() const
+{
+    auto* filter = qobject_cast<QComboBox*>(m_wndInfoPanel.GetDlgItem(IDC_GROUP_FILTER));
+    if (!filter || filter->count() != theGroupTable.GetCount() + 1)
+        return false;
+    for (int e = 1; e < theGroupTable.GetCount(); ++e)
+        if (filter->itemText(e + 1) != Cp932ToQString(theGroupTable.GetName(e)))
+            return false;
+    return true;
+}
 
 void CMainFrame::RefreshGroupCombo()
 {

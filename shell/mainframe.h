@@ -18,6 +18,7 @@ class CCmdUI;
 class CCustomInfoList;
 class CCustomInfoSearchDlg;
 class CDrawObj;
+class CFrameDde;
 class CGpsLink;
 struct CMainFrameGps;
 class CMarker;
@@ -37,6 +38,7 @@ constexpr unsigned ID_VIEW_LINKFRAME = 32902;
 constexpr unsigned ID_SPLIT_JPEG = 32899;
 constexpr unsigned ID_MAP_CUTOUT = 32913;
 constexpr unsigned ID_IMPORT_CUSTOM_INFO = 32854;
+constexpr unsigned ID_DATA_FINDER = 32851;
 constexpr unsigned ID_INDICATOR_LEVEL = 59143;
 constexpr unsigned IDW_INFOPANEL = 155;
 constexpr unsigned IDC_INFO_TAB = 1295;
@@ -79,6 +81,8 @@ public:
     void CustomInfoAdded(CDrawObj* object);
     // Refills the panel's and the custom-information bar's group combos.
     void RefreshGroupCombo();
+    // The panel's group filter lists exactly the group table's names.
+    bool GroupComboMatchesTable() const;
     // The text colour and icon pickers of the custom-information bar.
     void OnCustomInfoColor();
     void OnCustomInfoIcon();
@@ -103,6 +107,8 @@ public:
     void OnClearSearchResult();
     void OnUpdateSearchCustomInfo(CCmdUI* ui);
     void OnUpdateClearSearchResult(CCmdUI* ui);
+    // The panel on the search result ("検索の結果"), the list refreshed, the panel shown.
+    void ShowSearchResults();
     CCustomInfoSearchDlg* SearchDialog() const { return m_pSearchDlg.get(); }
     CCustomInfoList* CustomInfoList() const { return customInfo_.get(); }
     // Makes the view's selection exactly objects; the list's selection change
@@ -110,6 +116,23 @@ public:
     std::function<void(CPlennaProView* view, const std::vector<CDrawObj*>& objects)> m_selectInView;
     // The full paths the map list holds, in list order.
     std::vector<std::string> MapListPaths() const;
+
+    // DDE: a server registered (0 search program, 1 driver, 2 database
+    // program), 0 when its advise loop was started, else -1; a driver text;
+    // a conversation ended.
+    int OnDdeConnect(int code);
+    void OnDdeCommand(int code, const std::string& text);
+    void OnDdeDisconnect(uint32_t conv);
+    // The pending database command sent for a double-click at a map point.
+    bool SendAccessCommand(CPoint mapPoint);
+    // The database program told of an icon action of a linked group.
+    bool NotifyAccessAction(std::string_view action, const CPoint* point, const std::string* text,
+                            const CPoint* second);
+    // Shows the search program's window or starts it.
+    void OnDataFinder();
+    // The previous hold; releasing it refreshes the list once.
+    int SetListHold(int release);
+    CFrameDde* Dde() const { return m_pDde.get(); }
 
     // The show command of the first showing: maximised when the stored
     // placement was, unless the program was asked otherwise.
@@ -147,11 +170,12 @@ public:
     int m_bListRefreshHold = 1;  // 0 suspends the custom-information list's refresh
     int m_nPanelFilter = 0;
     std::unique_ptr<CCustomInfoSearchDlg> m_pSearchDlg;
+    std::unique_ptr<CFrameDde> m_pDde;
 
 protected:
-    // Later parts of the program: the DDE service, the moving-object logs.
-    virtual bool InitDde() { return true; }
-    virtual void CloseDde() {}
+    // The DDE instance with the service "PlennaPro"; false without a session bus.
+    bool InitDde();
+    void CloseDde();
     // The moving-object lists, their logs and the GPS driver link (mainframegps.cpp).
     virtual void LoadMovingObjectLogs();
     virtual void SaveMovingObjectLogs();
@@ -163,6 +187,10 @@ public:
     CMovingObjectList* MovingObjectList() const;
     QComboBox* LogCombo() const;
     void OnSendToGpsDriver(int operation, int32_t id);
+    // The driver link on the frame's DDE instance: connect, advise data, disconnect.
+    int ConnectGpsDriver();
+    void OnGpsDriverText(const std::string& text);
+    void OnGpsDriverDisconnect(uint32_t conv);
     void OnGpsStart();
     void OnGpsStop();
     void OnGpsConfig();

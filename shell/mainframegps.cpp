@@ -17,6 +17,7 @@
 #include "platform/framework/filedialog.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/uiservices.h"
+#include "shell/framedde.h"
 #include "shell/gpslink.h"
 #include "shell/movingobjectdialog.h"
 #include "shell/movingobjectlist.h"
@@ -189,7 +190,12 @@ void CMainFrame::SaveMovingObjectLogs()
         gps_->list->Fill(nullptr);
     m_nSelectedObject = -1;
     gps_->logs->Shutdown();
-    ReportLogWrites();
+    // Reported once with the application's own failures at its end.
+    std::vector<std::string> failed = gps_->logs->TakeFailedWrites();
+    if (CPlennaSystemApp* app = ThePlennaApp())
+        app->m_failedFrameWrites.insert(app->m_failedFrameWrites.end(), failed.begin(), failed.end());
+    else
+        ReportFailedWrites(failed);
     gps_->link.Disconnect();
 }
 
@@ -209,12 +215,22 @@ void CMainFrame::OnHourlyWork()
 
 void CMainFrame::OnSendToGpsDriver(int operation, int32_t id) { gps_->link.SendToGpsDriver(operation, id); }
 
+int CMainFrame::ConnectGpsDriver()
+{
+    gps_->link.Attach(m_pDde ? m_pDde->Dde().Instance() : 0);
+    return gps_->link.Connect();
+}
+
+void CMainFrame::OnGpsDriverText(const std::string& text) { gps_->link.OnDriverText(text); }
+
+void CMainFrame::OnGpsDriverDisconnect(uint32_t conv) { gps_->link.OnDisconnect(conv); }
+
 void CMainFrame::OnGpsStart()
 {
     if (gps_->link.Connected())
         return;
     // A running driver is found by its service on the bus; "Config" shows its window.
-    if (gps_->link.Connect() == 0) {
+    if (ConnectGpsDriver() == 0) {
         gps_->link.Execute("Config");
         return;
     }

@@ -49,6 +49,12 @@ constexpr char kShellOpenService[] = "PlennaSys";
 // The cursors of the view's tools, in the order the tools use them.
 constexpr unsigned kCursorIds[8] = {133, 134, 140, 139, 138, 137, 136, 135};
 
+CMainFrame* TheMainFrame()
+{
+    CPlennaSystemApp* app = ThePlennaApp();
+    return app ? app->MainFrame() : nullptr;
+}
+
 }  // namespace
 
 void CAppDocHost::SetStatusPaneText(int pane, std::string_view text)
@@ -91,15 +97,27 @@ void CAppDocHost::SyncListSelection()
 
 void CAppDocHost::SetListHold(int release)
 {
-    CPlennaSystemApp* app = ThePlennaApp();
-    CMainFrame* frame = app ? app->MainFrame() : nullptr;
-    if (!frame)
-        return;
-    frame->m_bListRefreshHold = release;
-    if (release) {
-        frame->RefreshCustomInfoList();
-        frame->FlushCustomInfoList();
-    }
+    if (CMainFrame* frame = TheMainFrame())
+        frame->SetListHold(release);
+}
+
+bool CAppDocHost::SendAccessCommand(CPoint mapPoint)
+{
+    CMainFrame* frame = TheMainFrame();
+    return frame && frame->SendAccessCommand(mapPoint);
+}
+
+bool CAppDocHost::NotifyAccessAction(std::string_view action, const CPoint* mapPoint)
+{
+    CMainFrame* frame = TheMainFrame();
+    return frame && frame->NotifyAccessAction(action, mapPoint, nullptr, nullptr);
+}
+
+bool CAppDocHost::NotifyDatabase(std::string_view action, CPoint anchor, const std::string& title,
+                                 const CPoint* second)
+{
+    CMainFrame* frame = TheMainFrame();
+    return frame && frame->NotifyAccessAction(action, &anchor, &title, second);
 }
 
 int CAppDocHost::GetGroupFilter() const
@@ -473,7 +491,8 @@ int CPlennaSystemApp::ExitInstance()
     if (splash_)
         splash_->DestroyWindow();
     splash_.reset();
-    std::vector<std::string> failed;
+    std::vector<std::string> failed = std::move(m_failedFrameWrites);
+    m_failedFrameWrites.clear();
     // The profile's changes from here on go out as one rewrite.
     BeginShutdownWrites();
     if (profile_) {

@@ -34,6 +34,11 @@ public:
     void SetSelectionSource(CPlennaProView* view, CObjectList* selection) override;
     void SyncListSelection() override;
     void SetListHold(int release) override;
+    // The database program's conversation through the main frame.
+    bool SendAccessCommand(CPoint mapPoint) override;
+    bool NotifyAccessAction(std::string_view action, const CPoint* mapPoint) override;
+    bool NotifyDatabase(std::string_view action, CPoint anchor, const std::string& title,
+                        const CPoint* second) override;
     int GetGroupFilter() const override;
     void OnMapViewGone(CPlennaProView* view) override;
     // The application's current icon, font, size and colour.
@@ -110,6 +115,8 @@ public:
     // Auto-scroll, link frames, the split-JPEG switch, "OpenMiximized" and
     // the remembered start document live with the settings the map windows read.
     CAppDocHost m_host;
+    // Files the main frame could not write at its close, reported with the application's own.
+    std::vector<std::string> m_failedFrameWrites;
 
 private:
     void LoadProgramWideTables();

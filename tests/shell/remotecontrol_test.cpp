@@ -1,0 +1,137 @@
+// The running main program driven by the DDE test peer as the database
+// program: icons placed, found, moved, opened and deleted, the published
+// values read back, the program ended.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <filesystem>
+
+#include "mapdoc/drawobj.h"
+#include "mapdoc/mapobjects.h"
+#include "mapdoc/tables/group.h"
+#include "platform/base/postcall.h"
+#include "platform/text/cp932.h"
+#include "platform/ui/recordinguiservices.h"
+#include "shell/mainframe.h"
+#include "shell/plennasystemapp.h"
+#include "tests/support/privatebus.h"
+#include "tests/support/tempfolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class RemoteControlTest : public ::testing::Test {
+protected:
+    TempFolder program;
+    TempFolder config;
+    TempFolder data;
+    ScopedEnv programEnv{"PLENNA_PROGRAM_DIR", program.Path()};
+    ScopedEnv configEnv{"PLENNA_WINDOWS_DIR", config.Path()};
+    ScopedEnv dataEnv{"XDG_DATA_HOME", data.Path()};
+    RecordingUiServices ui;
+    ScopedUiServices uiScope{ui};
+    CPlennaSystemApp app;
+
+    void SetUp() override
+    {
+        UsePrivateBus();
+        for (const char* f : {"map", "Shared", "Custom", "MobileLog", "TextLog", "MapPool"})
+            fs::create_directories(program.File(f));
+        for (const auto& e : fs::directory_iterator(PLENNA_SAMPLE_MAP_DIR))
+            if (e.path().filename().string().rfind("日本全図.", 0) == 0)
+                fs::copy_file(e.path(), program.File("map/" + e.path().filename().string()));
+        app.SetCommandLine({});
+        ASSERT_TRUE(app.InitInstance());
+        ASSERT_NE(app.MainFrame(), nullptr);
+        ASSERT_NE(app.MainFrame()->m_pActiveMapView, nullptr);
+    }
+    void TearDown() override
+    {
+        if (app.m_pMainWnd)
+            app.m_pMainWnd->SendMessage(WM_CLOSE);
+        RunPostedCalls();
+        app.ExitInstance();
+    }
+    static CDrawObj* Only()
+    {
+        return theCustomInfoList.GetCount() == 1 ? static_cast<CDrawObj*>(theCustomInfoList.GetHead()) : nullptr;
+    }
+    static int Executes(BusPeer& peer)
+    {
+        const std::vector<std::string>& lines = peer.Lines();
+        return static_cast<int>(std::count(lines.begin(), lines.end(), "execute System PlennaAction"));
+    }
+};
+
+TEST_F(RemoteControlTest, ADatabaseProgramPlacesFindsMovesOpensAndDeletesIcons)
+{
+    BusPeer peer({"serve MSAccess System", "register MSAccess", "connect PlennaPro Control"});
+    ASSERT_TRUE(peer.Expect("connected"));
+    const std::string add = "poke add 35.23.200,139.45.300,東京,db*,本文";
+    peer.Send(add);
+    peer.Send(add);
+    ASSERT_TRUE(peer.Expect("result poke ok"));
+    ASSERT_TRUE(peer.Expect("result poke ok"));
+    CDrawObj* icon = Only();
+    ASSERT_NE(icon, nullptr) << "the same place and title twice make one icon";
+    EXPECT_EQ(icon->m_name, CP932("東京"));
+    EXPECT_EQ(icon->m_centre, (CPoint{50313000, 12740000}));
+    EXPECT_GT(theGroupTable.FindName("db*"), 0);
+
+    for (const char* line : {"poke select clear", "poke select 35.23.200,139.45.300,東京", "poke select end"}) {
+        peer.Send(line);
+        ASSERT_TRUE(peer.Expect("result poke ok"));
+    }
+    CMainFrame* frame = app.MainFrame();
+    EXPECT_TRUE(theSearchResultList.Contains(icon));
+    EXPECT_EQ(frame->m_nPanelFilter, 1);
+    EXPECT_TRUE(frame->m_bPanelShown);
+
+    // A move of an icon of a linked group only keeps its values...
+    peer.Send("poke edit 35.23.200,139.45.300,東京,db*,35.24.000,139.46.000,東京駅");
+    ASSERT_TRUE(peer.Expect("result poke ok"));
+    EXPECT_EQ(icon->m_name, CP932("東京駅"));
+    EXPECT_EQ(frame->m_nPanelFilter, 1) << "commands that add no group keep the panel's filter";
+    EXPECT_EQ(icon->m_centre, (CPoint{50316000, 12744000}));
+    peer.Send("request 緯度");
+    peer.Send("request 経度");
+    ASSERT_TRUE(peer.Expect("result request 35.24.000"));
+    ASSERT_TRUE(peer.Expect("result request 139.46.000"));
+    EXPECT_EQ(Executes(peer), 0);
+
+    // ... opening it tells the database program, once.
+    icon->OnOpen(frame->m_pActiveMapView);
+    ASSERT_TRUE(peer.Expect("execute System PlennaAction"));
+    peer.Send("request テキスト");
+    peer.Send("request action");
+    ASSERT_TRUE(peer.Expect("result request 東京駅"));
+    ASSERT_TRUE(peer.Expect("result request OPEN"));
+    EXPECT_EQ(Executes(peer), 1);
+
+    peer.Send("poke delete 35.24.000,139.46.000,東京駅");
+    ASSERT_TRUE(peer.Expect("result poke ok"));
+    EXPECT_TRUE(theCustomInfoList.IsEmpty());
+    EXPECT_FALSE(theSearchResultList.Contains(icon));
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(RemoteControlTest, APointOutsideTheMapIsRefusedAfterTheAcknowledgementAndExitEndsTheProgram)
+{
+    BusPeer peer({"connect PlennaPro Control", "poke move 10.00.000,10.00.000"});
+    ASSERT_TRUE(peer.Expect("connected"));
+    ASSERT_TRUE(peer.Expect("result poke ok"));
+    RunPostedCalls();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, CP932("この地図の定義範囲外のため移動出来ません。"));
+
+    peer.Send("poke exit");
+    ASSERT_TRUE(peer.Expect("result poke ok"));
+    ASSERT_TRUE(PumpUntil([&] {
+        RunPostedCalls();
+        return !app.m_pMainWnd;
+    }));
+}
+
+}  // namespace
