@@ -127,6 +127,7 @@ void CGpsLink::SendList()
     for (size_t i = 1; i < live_.size(); ++i)
         Execute(ListMemberText(*live_[i]));
     Execute("$E$");
+    ++listReplies_;
 }
 
 void CGpsLink::ShowPosition(int32_t x, int32_t y, std::string_view label)

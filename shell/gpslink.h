@@ -78,6 +78,9 @@ public:
     // examined). Texts are cut to the link's 255 bytes at a character boundary.
     bool Execute(std::string_view text);
 
+    // How many list requests were answered (for tests).
+    int ListReplies() const { return listReplies_; }
+
     // Drivers the link starts: the first found in the program folder, then on PATH.
     static bool StartDriver();
 
@@ -91,4 +94,5 @@ private:
     CGpsLinkHost& host_;
     uint32_t inst_ = 0;
     HCONV conv_ = 0;
+    int listReplies_ = 0;
 };

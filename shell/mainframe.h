@@ -22,6 +22,7 @@ class CFrameDde;
 class CGpsLink;
 struct CMainFrameGps;
 class CMarker;
+class CMovingObjectDialogHost;
 class CMovingObjectList;
 class CMovingObjectLogs;
 class CObject;
@@ -186,6 +187,8 @@ public:
     CMovingObjectLogs* MovingObjectLogs() const;
     CMovingObjectList* MovingObjectList() const;
     QComboBox* LogCombo() const;
+    // What the moving-object dialog changes through.
+    CMovingObjectDialogHost& MovingObjectDialogHost();
     void OnSendToGpsDriver(int operation, int32_t id);
     // The driver link on the frame's DDE instance: connect, advise data, disconnect.
     int ConnectGpsDriver();

@@ -94,6 +94,7 @@ CGpsLink* CMainFrame::GpsLink() const { return gps_ ? &gps_->link : nullptr; }
 CMovingObjectLogs* CMainFrame::MovingObjectLogs() const { return gps_ ? gps_->logs.get() : nullptr; }
 CMovingObjectList* CMainFrame::MovingObjectList() const { return gps_ ? gps_->list.get() : nullptr; }
 QComboBox* CMainFrame::LogCombo() const { return gps_ ? gps_->combo : nullptr; }
+CMovingObjectDialogHost& CMainFrame::MovingObjectDialogHost() { return *gps_; }
 
 void CMainFrame::InstallGpsCommands()
 {
