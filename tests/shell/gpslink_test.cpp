@@ -220,6 +220,8 @@ protected:
                 if (DdeQueryString(inst, hsz2) != "gpinfo")
                     return DDE_FNOTPROCESSED;
                 received.push_back(DdeDataText(data));
+                if (duringAdvise)
+                    duringAdvise(DdeDataText(data));
                 link.OnDriverText(DdeDataText(data));
                 return DDE_FACK;
             case XTYP_DISCONNECT:
@@ -255,6 +257,8 @@ protected:
     RecordingLinkHost host;
     CGpsLink link{live, host};
     std::vector<std::string> received;
+    // Runs inside the callback, before the acknowledgement goes out.
+    std::function<void(const std::string&)> duringAdvise;
 };
 
 TEST_F(GpsLinkConversation, WithoutADriverNothingConnects)
@@ -353,9 +357,15 @@ TEST_F(GpsLinkConversation, AHeldAcknowledgementCoalescesToTheNewestPosition)
     ASSERT_EQ(link.Connect(), 0);
     ASSERT_TRUE(driver.Expect("execute Position $E$"));
     received.clear();
-    // One write: the driver posts all three before it sees the first acknowledgement.
-    driver.Send("post Position gpinfo 1:1:1:GPSDATA\npost Position gpinfo 2:2:1:GPSDATA\n"
-                "post Position gpinfo 3:3:1:GPSDATA");
+    // While the first position is unacknowledged the driver posts two more.
+    duringAdvise = [&](const std::string& text) {
+        if (text != "1:1:1:GPSDATA")
+            return;
+        driver.Send("post Position gpinfo 2:2:1:GPSDATA");
+        driver.Send("post Position gpinfo 3:3:1:GPSDATA");
+        ASSERT_TRUE(driver.Sync());
+    };
+    driver.Send("post Position gpinfo 1:1:1:GPSDATA");
     ASSERT_TRUE(PumpUntil([&] { return live[0]->m_x == 3; }));
     ASSERT_TRUE(driver.Sync());
     EXPECT_EQ(received, (std::vector<std::string>{"1:1:1:GPSDATA", "3:3:1:GPSDATA"}));
