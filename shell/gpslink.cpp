@@ -110,6 +110,26 @@ CMarker* CGpsLink::FindById(int32_t id) const
 
 bool CGpsLink::IdTaken(int32_t id) const { return FindById(id) != nullptr; }
 
+CMarker* CGpsLink::FindUnit(const std::string& phone)
+{
+    for (int pass = 0; pass < 2; ++pass) {
+        if (!indexValid_ || indexedSize_ != live_.size()) {
+            byPhone_.clear();
+            for (size_t i = live_.size(); i-- > 1;)
+                byPhone_[live_[i]->m_phone] = i;
+            indexedSize_ = live_.size();
+            indexValid_ = true;
+        }
+        const auto it = byPhone_.find(phone);
+        if (it == byPhone_.end())
+            return nullptr;
+        if (it->second < live_.size() && live_[it->second]->m_phone == phone)
+            return live_[it->second].get();
+        indexValid_ = false;
+    }
+    return nullptr;
+}
+
 void CGpsLink::SendToGpsDriver(int operation, int32_t id)
 {
     const CMarker* object = FindById(id);
@@ -204,9 +224,7 @@ void CGpsLink::OnDriverText(std::string_view data)
         object->SetPosition(nullptr, MarkerIcon(state == 1 ? kIconDefaultFix : kIconDefaultNoFix), x, y);
         object->AddCurrentAsDot();
     } else {
-        for (size_t i = 1; i < live_.size() && !object; ++i)
-            if (live_[i]->m_phone == unitId)
-                object = live_[i].get();
+        object = FindUnit(unitId);
         if (object) {
             if (view)
                 host_.InvalidateObject(*object);
@@ -238,7 +256,12 @@ void CGpsLink::OnDriverText(std::string_view data)
             host_.CenterOn(x, y);
     }
     const bool wasAppended = appended != nullptr;
-    if (appended)
+    if (appended) {
         live_.push_back(std::move(appended));
+        if (indexValid_ && indexedSize_ + 1 == live_.size()) {
+            byPhone_.emplace(unitId, live_.size() - 1);
+            indexedSize_ = live_.size();
+        }
+    }
     host_.MovingObjectChanged(object, wasAppended);
 }

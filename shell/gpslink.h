@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "mapdoc/movingobjects.h"
 #include "platform/dde/dde.h"
@@ -78,6 +79,10 @@ public:
     // examined). Texts are cut to the link's 255 bytes at a character boundary.
     bool Execute(std::string_view text);
 
+    // The live list's members or phones changed outside the link (the
+    // dialog, the logs): the phone index is built anew when next needed.
+    void InvalidateIndex() { indexValid_ = false; }
+
     // How many list requests were answered (for tests).
     int ListReplies() const { return listReplies_; }
 
@@ -88,6 +93,8 @@ private:
     void ShowPosition(int32_t x, int32_t y, std::string_view label);
     void SendList();
     CMarker* FindById(int32_t id) const;
+    // The first unit (element 1 on) with that phone, or null.
+    CMarker* FindUnit(const std::string& phone);
     bool IdTaken(int32_t id) const;
 
     CMarkerArray& live_;
@@ -95,4 +102,9 @@ private:
     uint32_t inst_ = 0;
     HCONV conv_ = 0;
     int listReplies_ = 0;
+    // Phone to the position of the first unit that has it, so that a long
+    // live list costs no search per position.
+    std::unordered_map<std::string, size_t> byPhone_;
+    size_t indexedSize_ = 0;
+    bool indexValid_ = false;
 };

@@ -214,7 +214,11 @@ void CMainFrame::OnHourlyWork()
     }
 }
 
-void CMainFrame::OnSendToGpsDriver(int operation, int32_t id) { gps_->link.SendToGpsDriver(operation, id); }
+void CMainFrame::OnSendToGpsDriver(int operation, int32_t id)
+{
+    gps_->link.InvalidateIndex();
+    gps_->link.SendToGpsDriver(operation, id);
+}
 
 int CMainFrame::ConnectGpsDriver()
 {
@@ -260,6 +264,7 @@ void CMainFrame::OnViewTrack()
 
 void CMainFrame::FillMovingObjectList()
 {
+    gps_->link.InvalidateIndex();
     if (gps_->list)
         gps_->list->Fill(theMovingObjects.Shown());
 }

@@ -111,6 +111,17 @@ TEST_F(GpsLinkTexts, UnitRecordsUpdateTheFirstUnitWithThatPhone)
     EXPECT_EQ(twin.GetDotCount(), 0);
     EXPECT_EQ(live.size(), 3u);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"changed " + CP932("車両1")}));
+
+    // The dialog changed phones meanwhile: the first unit with the phone is still the one.
+    first.m_phone = "0399";
+    link.OnDriverText("1:2:1:n/0312345678/2/2024/6/1/21/36/0/0");
+    EXPECT_EQ(twin.GetDotCount(), 1);
+    twin.m_phone = "0399";
+    link.InvalidateIndex();
+    link.OnDriverText("1:2:1:n/0399/2/2024/6/1/21/37/0/0");
+    EXPECT_EQ(first.GetDotCount(), 2);
+    EXPECT_EQ(twin.GetDotCount(), 1);
+    EXPECT_EQ(live.size(), 3u);
 }
 
 TEST_F(GpsLinkTexts, UnknownUnitsAreAppendedWithAFreshId)
