@@ -269,6 +269,8 @@ void CMovingObjectDialog::OnDelete()
         return;
     host_.SendToGpsDriver(0, object->m_id);
     m_pList->erase(m_pList->begin() + m_index);
+    // No row may keep the deleted object.
+    host_.FillMovingObjectList();
     if (m_index >= Count())
         m_index = Count() - 1;
     ShowPositionText();

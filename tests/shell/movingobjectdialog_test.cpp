@@ -116,7 +116,7 @@ TEST_F(MovingObjectDialogTest, AddingAppendsTellsTheDriverAndNeedsAPhone)
     dlg.OnExit();
     EXPECT_EQ(list.size(), 5u);
     EXPECT_EQ(ui.messages.size(), 1u);
-    EXPECT_TRUE(dlg.Widget()->isVisible() || dlg.GetDlgItemText(D::IDC_NAME) == "a,b");
+    EXPECT_EQ(dlg.GetDlgItemText(D::IDC_NAME), "a,b") << "the entry is kept for the user to mend";
 }
 
 TEST_F(MovingObjectDialogTest, LiveListModeEditsUnitsButNeverTheDefaultObject)
@@ -157,7 +157,7 @@ TEST_F(MovingObjectDialogTest, DeletingAsksAndShowsTheOneBefore)
     EXPECT_EQ(ui.messages.back().text, CP932("この移動体情報を削除してよろしいですか?"));
     EXPECT_EQ(dlg.m_index, 1);
     EXPECT_EQ(dlg.GetDlgItemText(D::IDC_NAME), "A");
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"send 0 30", "select 1"}));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"send 0 30", "fill", "select 1"}));
 }
 
 TEST_F(MovingObjectDialogTest, TrackPointsShowTheirTimesAndTheSpinWraps)
