@@ -3,8 +3,9 @@
 // moving the object, adding its track point and the list view's row
 // following it), with 1, 1,000 and 10,000 live objects. Plain receiver
 // positions move the default object; unit records move the last unit of
-// the list. The counters are ratios to the default object's position with
-// one live object, all measured in the same iterations, in process CPU time.
+// the list. The counters are ratios to the same text with the fewest live
+// objects (one, or for units the one unit of two), all measured in the same
+// iterations, in process CPU time.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -49,6 +50,8 @@ struct LiveSet {
         }
         list.Fill(&live);
         unitText = "50314060:12834730:1:x/" + live.back()->m_phone + "/2/2024/6/1/21/35/19/0";
+        // The link's phone index is built once per change of the list, not per position.
+        link.OnDriverText(unitText);
     }
     // Seconds for kTexts texts.
     double Run(const std::string& text)
@@ -73,21 +76,25 @@ void BM_LiveLink_AdviseToAck(benchmark::State& state)
     static char* argv[] = {name, nullptr};
     static QApplication app(argc, argv);
     const std::string plain = "50314060:12834730:1:GPSDATA";
-    double plain1 = 0, plain1000 = 0, plain10000 = 0, unit1000 = 0, unit10000 = 0;
+    double plain1 = 0, plain1000 = 0, plain10000 = 0, unit2 = 0, unit1000 = 0, unit10000 = 0;
     for (auto _ : state) {
         // Fresh lists each round, so tracks do not grow without bound.
-        LiveSet one(1), thousand(1000), many(10000);
+        LiveSet one(1), two(2), thousand(1000), many(10000);
         plain1 += one.Run(plain);
         plain1000 += thousand.Run(plain);
         plain10000 += many.Run(plain);
+        unit2 += two.Run(two.unitText);
         unit1000 += thousand.Run(thousand.unitText);
         unit10000 += many.Run(many.unitText);
     }
     state.counters["us_per_text_1"] = plain1 / (double(state.iterations()) * kTexts) * 1e6;
     state.counters["plain_1000_over_1"] = plain1000 / plain1;
     state.counters["plain_10000_over_1"] = plain10000 / plain1;
-    state.counters["unit_1000_over_1"] = unit1000 / plain1;
-    state.counters["unit_10000_over_1"] = unit10000 / plain1;
+    // A unit's record costs more by itself (its local date and label): its
+    // baseline is the one unit of a list of two.
+    state.counters["unit_1000_over_2"] = unit1000 / unit2;
+    state.counters["unit_10000_over_2"] = unit10000 / unit2;
+    state.counters["unit_2_over_plain_1"] = unit2 / plain1;
 }
 BENCHMARK(BM_LiveLink_AdviseToAck)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

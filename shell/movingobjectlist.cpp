@@ -1,8 +1,10 @@
 #include "shell/movingobjectlist.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QSignalBlocker>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -19,9 +21,14 @@ CMovingObjectList::CMovingObjectList(QWidget* parent) : tree_(new QTreeWidget(pa
     tree_->setColumnCount(3);
     tree_->setHeaderLabels({Cp932ToQString(CP932("名称")), Cp932ToQString(CP932("時刻")),
                             Cp932ToQString(CP932("状"))});
+    // The widths of the original font, widened where this font's texts need more.
+    const QFontMetrics metrics = tree_->fontMetrics();
+    const auto fit = [&](int width, const QString& text) {
+        return std::max(width, metrics.horizontalAdvance(text) + 14);
+    };
     tree_->setColumnWidth(0, 86);
-    tree_->setColumnWidth(1, 40);
-    tree_->setColumnWidth(2, 20);
+    tree_->setColumnWidth(1, fit(40, QStringLiteral("00:00")));
+    tree_->setColumnWidth(2, fit(20, Cp932ToQString(CP932("状"))));
     tree_->setRootIsDecorated(false);
     tree_->setUniformRowHeights(true);
     tree_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -86,6 +93,13 @@ void CMovingObjectList::Fill(const CMarkerArray* list)
                 AddRow(object.get());
         tree_->setSortingEnabled(true);
         tree_->sortByColumn(0, Qt::AscendingOrder);
+        // The chosen object keeps its row chosen.
+        if (list)
+            for (const auto& object : *list)
+                if (object->m_selected) {
+                    Select(object.get());
+                    break;
+                }
     }
     filling_ = false;
     tree_->viewport()->update();
