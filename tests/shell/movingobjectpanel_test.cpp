@@ -12,6 +12,7 @@
 #include "mapdoc/plennaprodoc.h"
 #include "mapdoc/plennaproview.h"
 #include "platform/base/files.h"
+#include "platform/framework/cmdui.h"
 #include "platform/framework/document.h"
 #include "platform/text/cp932.h"
 #include "shell/mainframe.h"
@@ -64,6 +65,14 @@ protected:
     {
         QTreeWidget* tree = list->Widget();
         tree->setCurrentItem(tree->topLevelItem(row));
+    }
+
+    // Whether the frame's update handler enables the command, and its check.
+    std::pair<bool, int> State(unsigned id)
+    {
+        CTestCmdUI ui(id);
+        ui.DoUpdate(frame, true);
+        return {ui.m_bEnabled, ui.m_nCheck};
     }
 
     CPlennaSystemApp app;
@@ -148,6 +157,26 @@ TEST_F(MovingObjectPanelTest, StoredAndImportedLogsAreChosenInTheCombo)
     }
     EXPECT_EQ(ui.fileDialogs.back().initialName, "textlog.csv");
     EXPECT_TRUE(fs::exists(program.File("MobileLog/trip.mbd")));
+}
+
+TEST_F(MovingObjectPanelTest, CommandsFollowTheDriverTheLinkAndTheLists)
+{
+    Start(false);
+    frame->m_bGpsUsable = 0;
+    for (unsigned id : {32858u, 32859u, 32860u, 32861u, 32892u, 32893u, 32894u})
+        EXPECT_FALSE(State(id).first) << id << " needs a usable driver";
+    frame->m_bGpsUsable = 1;
+    EXPECT_TRUE(State(32858).first) << "no conversation: the driver can be started";
+    EXPECT_FALSE(State(32859).first);
+    EXPECT_FALSE(State(32860).first);
+    EXPECT_TRUE(State(32892).first) << "erasing tracks in the standard edition";
+    EXPECT_FALSE(State(32906).first) << "no object chosen";
+    EXPECT_TRUE(State(32904).first);
+    while (theMovingObjects.live.size() < 10000)
+        theMovingObjects.live.push_back(std::make_unique<CMarker>());
+    EXPECT_FALSE(State(32904).first) << "10000 live objects";
+    theMovingObjects.live.resize(1);
+    frame->FillMovingObjectList();
 }
 
 TEST_F(MovingObjectPanelTest, TrackDisplayAndAutoFollowSwitchEachOther)
