@@ -262,12 +262,7 @@ void CDdeCommands::Add(const std::string& text)
     const int entry = GroupEntry(group, kNewGroupLevel, CGroup::kAll);
 
     CIconObj* added = nullptr;
-    bool present = false;
-    for (POSITION p = theCustomInfoList.GetHeadPosition(); p && !present;) {
-        const auto* object = static_cast<const CDrawObj*>(theCustomInfoList.GetNext(p));
-        present = object->m_centre == point && object->m_name == title;
-    }
-    if (!present) {
+    if (!m_places.Contains(point, title)) {
         auto* icon = new CIconObj(CRect{point.x, point.y, point.x, point.y});
         icon->m_iconIndex = 1;
         icon->ResolveIcon();
@@ -286,6 +281,8 @@ void CDdeCommands::Add(const std::string& text)
         added = icon;
     }
     AfterChange(added);
+    if (added)
+        m_places.Added(*added);
 }
 
 void CDdeCommands::RemoveAndFree(CDrawObj* object)

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "mapdoc/custominfoindex.h"
 #include "platform/base/geometry.h"
 
 class CDrawObj;
@@ -130,4 +131,5 @@ private:
     DdePublished m_published;
     std::string m_pendingCommand;
     std::deque<Deferred> m_deferred;
+    CCustomInfoIndex m_places;  // anchors and names, for "add"
 };

@@ -78,6 +78,10 @@ public:
     // or "!設置評価点"; true when the icon was changed.
     virtual bool OpenAntennaAssessment(CIconObj* icon, bool transmitter);
 
+    // The quality of split-JPEG tiles, which the application keeps.
+    virtual int GetSplitQuality() const { return m_nSplitQuality; }
+    virtual void SetSplitQuality(int quality) { m_nSplitQuality = quality; }
+
     // The pen and brush of new figures, set by the figure tool bar.
     COLORREF m_crLineColor = 0xFF0000;
     int m_nLineStyle = 0;  // a pen style
@@ -93,6 +97,7 @@ public:
     unsigned m_nAutoScrollInterval = 100;  // ms
     bool m_bShowLinkFrame = false;
     bool m_bMakeSpeg = false;      // the "MAKESPEG" switch of the command line
+    int m_nSplitQuality = 95;      // what GetSplitQuality gives here
     int m_nEdition = 0;            // 0 standard, 1 "HALVERIN", 2 "VlUtil"
     bool m_bOpenMaximized = false; // "OpenMiximized"
     std::string m_strFirstOpenFile;  // "FirstOpenFile", native path

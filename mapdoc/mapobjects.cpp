@@ -2,7 +2,7 @@
 
 CObjectList theCustomInfoList{10};
 CSearchResultList theSearchResultList;
-bool theCustomInfoModified = false;
+CModifiedFlag theCustomInfoModified;
 int theCurrentShape = 0;
 CPlennaProDoc* theActiveDocument = nullptr;
 std::optional<CRect> theCopiedAreaRect;

@@ -59,6 +59,7 @@ CPlennaProView::CPlennaProView()
     MapUpdate(ID_MOVE_TO_MARK, &CPlennaProView::OnUpdateMoveToMark);
     MapUpdate(ID_MAP_PROPERTIES, [](CCmdUI* ui) { ui->Enable(true); });
     MapInputCommands();
+    MapAreaCommands();
 }
 
 CPlennaProView::~CPlennaProView()

@@ -48,6 +48,8 @@ constexpr unsigned ID_FILL_PATTERN = 32846;
 constexpr unsigned ID_GROUP_CHANGE = 32857;
 constexpr unsigned ID_INFO_SELECT = 32871;
 constexpr unsigned ID_INFO_PLACE = 32872;
+constexpr unsigned ID_SPLIT_JPEG = 32899;
+constexpr unsigned ID_MAP_CUTOUT = 32913;
 constexpr unsigned ID_LINK_FIRST = 43000;  // the popup's link items
 constexpr unsigned ID_LINK_LAST = 44000;
 
@@ -150,6 +152,19 @@ public:
     // The rubber band of a drag (client pixels), drawn by every paint.
     void ShowBand(const CRect& rect);
     void HideBand();
+
+    // Map-area pictures and map commands (viewmaparea.cpp). The measuring
+    // range as a picture on the clipboard, drawn as the window shows that
+    // area without the range itself; theCopiedAreaRect becomes the range.
+    // False without a range or when no picture was made (a range too small
+    // or too large for memory is reported).
+    bool CopyMapArea();
+    // The range cut out to a grey bitmap with its ".def" companion (the
+    // range's edges and scale), both written together or neither.
+    void OnMapCutout();
+    // The document's JPEG map rewritten as a split JPEG; on failure the
+    // document stays as it was.
+    void OnSplitJpeg();
     // What the paint draws last: rubber bands and other drag feedback.
     CDCOverlay m_overlay;
 
@@ -255,6 +270,10 @@ private:
     // Losing the activation while the mouse is held.
     void OnCaptureLost();
     void OnFigureSetting(unsigned id);
+    // The measuring range drawn into picture; false (reported) when it is
+    // empty or too large.
+    bool RenderMapArea(CBitmap* picture);
+    void MapAreaCommands();
 
     bool goneReported_ = false;
 };

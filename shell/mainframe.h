@@ -36,8 +36,7 @@ class QTabWidget;
 constexpr unsigned ID_VIEW_MODEBAR = 32839;
 constexpr unsigned ID_VIEW_INFOPANEL = 32864;
 constexpr unsigned ID_VIEW_LINKFRAME = 32902;
-constexpr unsigned ID_SPLIT_JPEG = 32899;
-constexpr unsigned ID_MAP_CUTOUT = 32913;
+// ID_SPLIT_JPEG and ID_MAP_CUTOUT are the map view's (mapdoc/plennaproview.h).
 constexpr unsigned ID_IMPORT_CUSTOM_INFO = 32854;
 constexpr unsigned ID_DATA_FINDER = 32851;
 constexpr unsigned ID_INDICATOR_LEVEL = 59143;

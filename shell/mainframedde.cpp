@@ -3,6 +3,7 @@
 #include "platform/base/process.h"
 #include "platform/framework/ddewindows.h"
 #include "platform/text/cp932.h"
+#include "platform/ui/uiservices.h"
 #include "shell/framedde.h"
 #include "shell/mainframe.h"
 
@@ -65,7 +66,8 @@ void CMainFrame::OnDataFinder()
     }
     // Found in the program folder, then on PATH; its results arrive once it
     // has registered its service.
-    StartProgram("Nardex.exe");
+    if (!StartProgram("Nardex.exe"))
+        AfxMessageBox(CP932("検索ﾌﾟﾛｸﾞﾗﾑ(Nardex)を起動出来ません。"), MB_ICONEXCLAMATION);
 }
 
 int CMainFrame::SetListHold(int release)

@@ -2,6 +2,7 @@
 
 #include <QMenu>
 
+#include "mapdoc/plennaproview.h"
 #include "platform/framework/commandids.h"
 #include "platform/text/cp932.h"
 #include "shell/plennasystemapp.h"

@@ -193,6 +193,20 @@ void CAppDocHost::InvalidateMarkers(CPlennaProView* view) { InvalidateMapMarkers
 
 bool CAppDocHost::GetMarkupMarker(CPoint* position) const { return GetMarkupMarkerPosition(position); }
 
+int CAppDocHost::GetSplitQuality() const
+{
+    const CPlennaSystemApp* app = ThePlennaApp();
+    return app ? app->m_nSplitQuality : CMapDocHost::GetSplitQuality();
+}
+
+void CAppDocHost::SetSplitQuality(int quality)
+{
+    if (CPlennaSystemApp* app = ThePlennaApp())
+        app->m_nSplitQuality = quality;
+    else
+        CMapDocHost::SetSplitQuality(quality);
+}
+
 CPlennaSystemApp* ThePlennaApp() { return dynamic_cast<CPlennaSystemApp*>(AfxGetApp()); }
 
 CPlennaSystemApp::CPlennaSystemApp() : CWinApp(kAppName)

@@ -51,6 +51,9 @@ public:
     void ClearSearchMarker() override;
     void InvalidateMarkers(CPlennaProView* view) override;
     bool GetMarkupMarker(CPoint* position) const override;
+    // The application's "compress".
+    int GetSplitQuality() const override;
+    void SetSplitQuality(int quality) override;
 };
 
 // The application object of PlennaSys: start-up in its fixed order, idle

@@ -1,10 +1,9 @@
 #pragma once
+#include "mapdoc/mapobjects.h"
 #include "shell/programwidestore.h"
 
 class CGroup;
 class CIconLib;
-class CObjectList;
-class CSearchResultList;
 
 // The group table "Shared/GroupDef.dat" as a program-wide store. Its defaults
 // are the two fixed entries with group 0 current.
@@ -44,7 +43,7 @@ private:
 // refers to them). No defaults: a missing file leaves the list empty.
 class CProgramObjectsStore : public ProgramWideStore {
 public:
-    CProgramObjectsStore(CObjectList& list, CSearchResultList& searchResult, bool& modified)
+    CProgramObjectsStore(CObjectList& list, CSearchResultList& searchResult, CModifiedFlag& modified)
         : list_(list), searchResult_(searchResult), modified_(modified)
     {
     }
@@ -57,5 +56,5 @@ public:
 private:
     CObjectList& list_;
     CSearchResultList& searchResult_;
-    bool& modified_;
+    CModifiedFlag& modified_;
 };

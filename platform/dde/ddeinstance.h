@@ -49,6 +49,10 @@ public slots:
                   QByteArray& reply);
     uint Advise(uint conv, uint fmt, const QByteArray& item, const QByteArray& data);
     Q_NOREPLY void Disconnect(uint conv);
+    // One execute, poke or request in a conversation of its own, for tools
+    // that make each bus call from a new connection (busctl, gdbus).
+    uint TransactOnce(const QByteArray& service, const QByteArray& topic, uint type, uint fmt,
+                      const QByteArray& item, const QByteArray& data, QByteArray& reply);
 
 private slots:
     void OnRegisterSignal(const QDBusMessage& message);

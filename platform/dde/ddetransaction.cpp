@@ -221,6 +221,21 @@ uint CDdeInstance::Transact(uint conv, uint type, uint fmt, const QByteArray& it
     }
 }
 
+uint CDdeInstance::TransactOnce(const QByteArray& service, const QByteArray& topic, uint type, uint fmt,
+                                const QByteArray& item, const QByteArray& data, QByteArray& reply)
+{
+    const uint32_t baseType = BaseType(type);
+    if (baseType != XTYP_EXECUTE && baseType != XTYP_POKE && baseType != XTYP_REQUEST)
+        return 0;
+    // Connect checks the sender and asks the callback, as for any client.
+    const uint conv = Connect(service, topic, 0);
+    if (!conv)
+        return 0;
+    const uint ack = Transact(conv, type, fmt, item, data, reply);
+    EndConversation(conv, true);
+    return ack;
+}
+
 // --- Advise -------------------------------------------------------------------
 
 bool CDdeInstance::PostAdvise(const std::string& topic, const std::string& item)

@@ -162,6 +162,31 @@ TEST_F(DdeCommandsTest, AddMakesOneIconWithTheFieldsInANewGroup)
     EXPECT_EQ(host_.calls, (std::vector<std::string>{"combo", "list", "views", "combo", "list", "views"}));
 }
 
+// Between two commands the user may move, rename, add or delete objects:
+// the duplicate test sees the list as it is now.
+TEST_F(DdeCommandsTest, AddSeesWhatChangedSinceTheLastCommand)
+{
+    Poke(kDdeAdd, std::string(kPoint) + ",a");
+    CIconObj* first = Only();
+    ASSERT_TRUE(first);
+
+    first->m_name = "renamed";
+    theCustomInfoModified = true;
+    Poke(kDdeAdd, std::string(kPoint) + ",renamed");
+    EXPECT_EQ(theCustomInfoList.GetCount(), 1);
+    Poke(kDdeAdd, std::string(kPoint) + ",a");
+    EXPECT_EQ(theCustomInfoList.GetCount(), 2) << "the old name is free again";
+
+    Place(CPoint{kLon + 10, kLat}, "placed");
+    Poke(kDdeAdd, "35.23.200,139.45.301,placed");
+    EXPECT_EQ(theCustomInfoList.GetCount(), 3) << "an object added by others is seen";
+
+    theCustomInfoList.RemoveObject(first);
+    first->Remove();
+    Poke(kDdeAdd, std::string(kPoint) + ",renamed");
+    EXPECT_EQ(theCustomInfoList.GetCount(), 3) << "a deleted object no longer blocks its place";
+}
+
 TEST_F(DdeCommandsTest, BadFieldsReadEmptyAndNumbersSaturate)
 {
     Poke(kDdeAdd, "");

@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QTimer>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
+#include "mapdoc/ddecommands.h"
 #include "mapdoc/drawobj.h"
+#include "mapdoc/plennaproview.h"
 #include "mapdoc/mapobjects.h"
 #include "mapdoc/tables/group.h"
 #include "platform/base/postcall.h"
@@ -132,6 +137,74 @@ TEST_F(RemoteControlTest, APointOutsideTheMapIsRefusedAfterTheAcknowledgementAnd
         RunPostedCalls();
         return !app.m_pMainWnd;
     }));
+}
+
+TEST_F(RemoteControlTest, ADoubleClickSendsThePendingDatabaseCommandOnce)
+{
+    BusPeer database({"serve MSAccess System", "register MSAccess", "connect PlennaPro Control",
+                      "poke runmacro \"OpenForm Shops\""});
+    ASSERT_TRUE(database.Expect("result poke ok"));
+    CPlennaProView* view = app.MainFrame()->m_pActiveMapView;
+    view->m_bActive = true;
+    view->OnLButtonDblClk(0, CPoint{100, 100});
+    ASSERT_TRUE(database.Expect("execute System OpenForm Shops"));
+    database.Send("request 緯度");
+    ASSERT_TRUE(database.Expect("result request " +
+                                FormatDdeCoord(view->ClientToMap(CPoint{100, 100}).y)));
+    view->OnLButtonDblClk(0, CPoint{100, 100});
+    ASSERT_TRUE(database.Sync());
+    EXPECT_EQ(std::count(database.Lines().begin(), database.Lines().end(), "execute System OpenForm Shops"), 1);
+}
+
+TEST_F(RemoteControlTest, ExitDuringAModalDialogWaitsForItsEnd)
+{
+    BusPeer peer({"connect PlennaPro Control"});
+    ASSERT_TRUE(peer.Expect("connected"));
+    QDialog dialog;  // no parent: the closing frame would delete it
+    bool keptDuringDialog = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        peer.Send("poke exit");
+        const bool acknowledged = peer.Expect("result poke ok");
+        PumpUntil([] { return false; }, 500);
+        RunPostedCalls();
+        keptDuringDialog = acknowledged && app.m_pMainWnd && app.m_pMainWnd->IsWindow();
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_TRUE(keptDuringDialog);
+    ASSERT_TRUE(PumpUntil([&] {
+        RunPostedCalls();
+        return !app.m_pMainWnd;
+    })) << "the kept exit runs once the dialog has ended";
+}
+
+TEST_F(RemoteControlTest, TheSearchProgramIsShownStartedFromTheProgramFolderOrReported)
+{
+    CMainFrame* frame = app.MainFrame();
+    ScopedEnv path{"PATH", "/usr/bin:/bin"};
+    frame->OnDataFinder();
+    ASSERT_EQ(ui.messages.size(), 1u) << "nothing to start";
+    EXPECT_EQ(ui.messages[0].text, CP932("検索ﾌﾟﾛｸﾞﾗﾑ(Nardex)を起動出来ません。"));
+
+    const std::string started = program.File("started");
+    const std::string script = program.File("Nardex");
+    {
+        std::FILE* f = std::fopen(script.c_str(), "w");
+        ASSERT_TRUE(f);
+        std::fprintf(f, "#!/bin/sh\ntouch '%s'\n", started.c_str());
+        std::fclose(f);
+        fs::permissions(script, fs::perms::owner_all);
+    }
+    frame->OnDataFinder();
+    ASSERT_TRUE(PumpUntil([&] { return fs::exists(started); }));
+    fs::remove(started);
+
+    BusPeer running({"window ﾅｰﾃﾞｯｸｽ"});
+    ASSERT_TRUE(running.Expect("ready"));
+    frame->OnDataFinder();
+    ASSERT_TRUE(running.Expect("shown ﾅｰﾃﾞｯｸｽ"));
+    EXPECT_FALSE(fs::exists(started)) << "a running search program is not started again";
+    EXPECT_EQ(ui.messages.size(), 1u);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "mapdoc/plennaprodoc.h"
+#include "mapdoc/plennaproview.h"
 #include "mapengine/styletable.h"
 #include "platform/base/files.h"
 #include "platform/base/postcall.h"
@@ -643,6 +644,19 @@ TEST_F(StartupTest, TheProfileIsRewrittenOnceAtExit)
     EXPECT_NE(written.GetProfileString("Setting", "WindowPos"), "");
     EXPECT_EQ(written.GetProfileInt("Setting", "ShowToolBar", -1), 1);
     EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(StartupTest, TheMapWindowsSplitQualityIsTheApplications)
+{
+    WriteProfile("Setting", "compress", "70");
+    CPlennaSystemApp app;
+    app.SetCommandLine({});
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(app.m_host.GetSplitQuality(), 70);
+    app.m_host.SetSplitQuality(60);
+    EXPECT_EQ(app.m_nSplitQuality, 60);
+    Close(app);
+    EXPECT_EQ(ReadProfile().GetProfileInt("Setting", "compress", 0), 60);
 }
 
 TEST_F(StartupTest, FailedWritesAtExitAreReportedOnceAndTheOldFilesStay)

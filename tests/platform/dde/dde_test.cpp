@@ -387,6 +387,40 @@ TEST(DdeTransactions, DamagedCallsFromTheBusNeverReachTheCallback)
     QDBusConnection::disconnectFromBus("dde-test-other");
 }
 
+TEST(DdeTransactions, OneCallTransactionsConnectTransactAndDisconnect)
+{
+    DdeRecorder dde;
+    ASSERT_TRUE(dde.Register("PlennaPro"));
+    dde.answer = [](const DdeEvent& e) -> HDDEDATA {
+        if (e.type == XTYP_CONNECT)
+            return e.s1 == "Control";
+        if (e.type == XTYP_REQUEST)
+            return 0;
+        return DDE_FACK;
+    };
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString owner = bus.interface()->serviceOwner(dde_detail::ServiceBusName("PlennaPro")).value();
+    const auto once = [&](const char* topic, uint32_t type, const char* item, const QByteArray& data) {
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(owner, dde_detail::kDdePath, dde_detail::kDdeInterface, "TransactOnce");
+        call << QByteArray("PlennaPro") << QByteArray(topic) << uint(type) << uint(DDE_CF_TEXT) << QByteArray(item)
+             << data;
+        QDBusPendingCall pending = bus.asyncCall(call);
+        EXPECT_TRUE(PumpUntil([&] { return pending.isFinished(); }));
+        return pending.reply().arguments().value(0).toUInt();
+    };
+    EXPECT_EQ(once("Control", XTYP_POKE, "add", QByteArray("1,2", 4)), uint(DDE_FACK));
+    ASSERT_EQ(dde.Of(XTYP_POKE).size(), 1u);
+    EXPECT_EQ(dde.Of(XTYP_POKE)[0].data, "1,2");
+    ASSERT_EQ(dde.Of(XTYP_DISCONNECT).size(), 1u) << "the conversation ends with the call";
+
+    // The callback still judges the topic; advise loops need a conversation.
+    EXPECT_EQ(once("Other", XTYP_POKE, "add", QByteArray("x", 2)), 0u);
+    EXPECT_EQ(once("Control", XTYP_ADVSTART, "gpinfo", QByteArray()), 0u);
+    EXPECT_EQ(dde.Of(XTYP_POKE).size(), 1u);
+    EXPECT_TRUE(dde.Of(XTYP_ADVSTART).empty());
+}
+
 TEST(DdeAccess, OnlyTheTrustedUserReachesTheInstance)
 {
     dde_detail::SetTrustedUid(getuid() + 1);
