@@ -157,6 +157,17 @@ TEST_F(MovingObjectPanelTest, StoredAndImportedLogsAreChosenInTheCombo)
     }
     EXPECT_EQ(ui.fileDialogs.back().initialName, "textlog.csv");
     EXPECT_TRUE(fs::exists(program.File("MobileLog/trip.mbd")));
+
+    // The shown list's tracks are saved as a text log under the name the user gives.
+    const std::string saved = program.File("saved.csv");
+    ui.AnswerFileDialog(saved);
+    frame->OnSaveTrackFile();
+    EXPECT_FALSE(ui.fileDialogs.back().open);
+    EXPECT_EQ(ui.fileDialogs.back().initialName.substr(0, 3), "log");
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(saved, &text));
+    EXPECT_EQ(text.substr(0, 2), "1,");
+    EXPECT_NE(text.find("\"A\""), std::string::npos);
 }
 
 TEST_F(MovingObjectPanelTest, CommandsFollowTheDriverTheLinkAndTheLists)
