@@ -243,17 +243,22 @@ bool CGpsParser::ParseNmea(GpsRecord& record, std::string_view line)
     bool northEast = ns.substr(0, 1) != "S" && ew.substr(0, 1) != "W";
     record.hasPosition = lat && lon && northEast;
 
+    // A fix needs status "A", or a quality that is present and neither 0
+    // (none) nor 8 (simulator); anything else is no fix.
     switch (sentence->fix) {
-    case Sentence::kGga:
-        if (GetField(line, ',', 6) == "0")
+    case Sentence::kGga: {
+        const std::string quality = GetField(line, ',', 6);
+        const int q = CAtoi(quality);
+        if (quality.empty() || q == 0 || q == 8)
             record.noFix = 1;
         break;
+    }
     case Sentence::kRmc:
-        if (GetField(line, ',', 2).substr(0, 1) == "V")
+        if (GetField(line, ',', 2).substr(0, 1) != "A")
             record.noFix = 1;
         break;
     case Sentence::kGll:
-        if (GetField(line, ',', 6).substr(0, 1) == "V")
+        if (GetField(line, ',', 6).substr(0, 1) != "A")
             record.noFix = 1;
         break;
     case Sentence::kNone:

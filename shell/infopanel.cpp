@@ -40,7 +40,7 @@ bool CMainFrame::CreateInfoPanel()
     mapList_->setSortingEnabled(true);
     tabs_->addTab(customPage, Cp932ToQString(CP932("ｶｽﾀﾑ")));
     tabs_->addTab(mapList_, Cp932ToQString(CP932("地図")));
-    tabs_->addTab(new QWidget, Cp932ToQString(CP932("移動体")));
+    tabs_->addTab(CreateMovingObjectPage(), Cp932ToQString(CP932("移動体")));
     m_wndInfoPanel.AddControl(IDC_INFO_TAB, tabs_);
     m_wndInfoPanel.AddControl(IDC_GROUP_FILTER, groupFilter);
     m_wndInfoPanel.AddControl(IDC_CUSTOMINFO_LIST, customList);

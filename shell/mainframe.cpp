@@ -72,6 +72,7 @@ bool Hidden(const CControlBar& bar) { return !bar.Widget() || bar.Widget()->isHi
 CMainFrame::CMainFrame()
 {
     InstallPanelCommands();
+    InstallGpsCommands();
     MapCommand(ID_CUSTOMINFO_COLOR, &CMainFrame::OnCustomInfoColor);
     MapCommand(ID_CUSTOMINFO_ICON, &CMainFrame::OnCustomInfoIcon);
     MapCommand(ID_CUSTOMINFO_ADD_ICON_FILE, &CMainFrame::OnAddIconFile);

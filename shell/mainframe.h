@@ -19,6 +19,12 @@ class CCustomInfoList;
 class CCustomInfoSearchDlg;
 class CDrawObj;
 class CFrameDde;
+class CGpsLink;
+struct CMainFrameGps;
+class CMarker;
+class CMovingObjectDialogHost;
+class CMovingObjectList;
+class CMovingObjectLogs;
 class CObject;
 class CObjectList;
 class CPlennaProView;
@@ -170,10 +176,51 @@ protected:
     // The DDE instance with the service "PlennaPro"; false without a session bus.
     bool InitDde();
     void CloseDde();
-    // Later parts of the program: the moving-object logs.
-    virtual void LoadMovingObjectLogs() {}
-    virtual void SaveMovingObjectLogs() {}
-    virtual void OnHourlyWork() {}
+    // The moving-object lists, their logs and the GPS driver link (mainframegps.cpp).
+    virtual void LoadMovingObjectLogs();
+    virtual void SaveMovingObjectLogs();
+    virtual void OnHourlyWork();
+
+public:
+    CGpsLink* GpsLink() const;
+    CMovingObjectLogs* MovingObjectLogs() const;
+    CMovingObjectList* MovingObjectList() const;
+    QComboBox* LogCombo() const;
+    // What the moving-object dialog changes through.
+    CMovingObjectDialogHost& MovingObjectDialogHost();
+    void OnSendToGpsDriver(int operation, int32_t id);
+    // The driver link on the frame's DDE instance: connect, advise data, disconnect.
+    int ConnectGpsDriver();
+    void OnGpsDriverText(const std::string& text);
+    void OnGpsDriverDisconnect(uint32_t conv);
+    void OnGpsStart();
+    void OnGpsStop();
+    void OnGpsConfig();
+    void OnAutoFollow();
+    void OnViewTrack();
+    void OnEraseTrack();
+    void OnSaveTrackFile();
+    void OnLoadTrackFile();
+    void OnAddMovingObject();
+    void OnMovingObjectProperties();
+    void FillMovingObjectList();
+    void SelectMovingObject(int index);
+    bool CenterActiveView(int32_t x, int32_t y);
+    void OnSelchangeLogCombo(int index);
+    void OnItemchangedMovingObjectList(CMarker* object);
+    void OnDblclkMovingObjectList();
+    int m_nSelectedObject = -1;  // in the shown list
+
+private:
+    friend struct CMainFrameGps;
+    struct GpsPartsDeleter {
+        void operator()(CMainFrameGps* parts) const;
+    };
+    void InstallGpsCommands();
+    QWidget* CreateMovingObjectPage();
+    void RunMovingObjectDialog(int mode, int index);
+    void ReportLogWrites();
+    std::unique_ptr<CMainFrameGps, GpsPartsDeleter> gps_;
 
 private:
     bool CreateToolBars();

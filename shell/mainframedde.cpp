@@ -28,19 +28,24 @@ int CMainFrame::OnDdeConnect(int code)
         return -1;
     switch (code) {
     case 0: return m_pDde->Dde().ConnectSearchProgram() ? 0 : -1;
+    case 1: return ConnectGpsDriver();
     default: return -1;
     }
 }
 
 void CMainFrame::OnDdeCommand(int code, const std::string& text)
 {
-    if (!m_pDde || code == kDdeDriverText)
+    if (!m_pDde)
         return;
+    if (code == kDdeDriverText) {
+        OnGpsDriverText(text);
+        return;
+    }
     m_pDde->Commands().OnDdeCommand(code, text);
     m_pDde->OnCommandRun();
 }
 
-void CMainFrame::OnDdeDisconnect(uint32_t) {}
+void CMainFrame::OnDdeDisconnect(uint32_t conv) { OnGpsDriverDisconnect(conv); }
 
 bool CMainFrame::SendAccessCommand(CPoint mapPoint)
 {

@@ -505,7 +505,8 @@ int CPlennaSystemApp::ExitInstance()
     if (splash_)
         splash_->DestroyWindow();
     splash_.reset();
-    std::vector<std::string> failed;
+    std::vector<std::string> failed = std::move(m_failedFrameWrites);
+    m_failedFrameWrites.clear();
     // The profile's changes from here on go out as one rewrite.
     BeginShutdownWrites();
     if (profile_) {

@@ -118,6 +118,8 @@ public:
     // Auto-scroll, link frames, the split-JPEG switch, "OpenMiximized" and
     // the remembered start document live with the settings the map windows read.
     CAppDocHost m_host;
+    // Files the main frame could not write at its close, reported with the application's own.
+    std::vector<std::string> m_failedFrameWrites;
 
 private:
     void LoadProgramWideTables();

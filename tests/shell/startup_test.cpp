@@ -686,7 +686,7 @@ TEST_F(StartupTest, FailedWritesAtExitAreReportedOnceAndTheOldFilesStay)
     EXPECT_EQ(ui.messages[0].type & MB_ICONMASK, MB_ICONSTOP);
     EXPECT_EQ(Cp932ToUtf8(ui.messages[0].text),
               "次のﾌｧｲﾙに書き込めませんでした.\n元のﾌｧｲﾙはそのまま残っています.\n\n" +
-                  program.File("Shared/標準.sty") + "\n" + program.File("Custom/global.dat") + "\n" +
+                  program.File("MobileLog/template.mbd") + "\n" + program.File("Shared/標準.sty") + "\n" + program.File("Custom/global.dat") + "\n" +
                   program.File("Shared/IconLib.dlm") + "\n" + ProfilePath())
         << "the icon library made from the defaults at start is written at exit too";
     EXPECT_FALSE(fs::exists(program.File("Shared/IconLib.dlm")));
