@@ -269,8 +269,13 @@ void CMainFrame::OnClose()
     CMDIFrameWnd::OnClose();
     // A close the user cancelled: the program runs on, its settings are written now.
     if (app && alive.Alive() && app->m_pMainWnd == this && IsWindow()) {
-        // The service comes back with the window the user kept.
+        // What the steps above ended comes back with the window the user
+        // kept: the day's moving objects, the service and the driver link,
+        // the map list and the hourly timer.
+        LoadMovingObjectLogs();
         InitDde();
+        RefreshMapList();
+        m_nTimer = SetTimer(kFrameTimerId, kFrameTimerMs);
         if (!app->FlushShutdownWrites())
             ReportFailedWrites({app->ProfilePath()});
     }

@@ -14,6 +14,8 @@
 #include "mapdoc/drawobj.h"
 #include "mapdoc/plennaproview.h"
 #include "mapdoc/mapobjects.h"
+#include "mapdoc/movingobjects.h"
+#include "platform/framework/document.h"
 #include "mapdoc/tables/group.h"
 #include "platform/base/postcall.h"
 #include "platform/text/cp932.h"
@@ -168,6 +170,27 @@ TEST_F(RemoteControlTest, ExitDuringAModalDialogWaitsForItsEnd)
         RunPostedCalls();
         return !app.m_pMainWnd;
     })) << "the kept exit runs once the dialog has ended";
+}
+
+// The user cancels the close at a document's save prompt: the program runs
+// on with everything the close had begun to end.
+TEST_F(RemoteControlTest, ACancelledCloseKeepsTheServiceTheMovingObjectsAndTheTimer)
+{
+    app.OnFileNew();  // untitled: its changes are asked about
+    ASSERT_EQ(app.Documents().size(), 2u);
+    CDocument* doc = app.Documents().back();
+    doc->SetModifiedFlag(true);
+    ui.AnswerMessageBox(IDCANCEL);
+    app.m_pMainWnd->SendMessage(WM_CLOSE);
+    RunPostedCalls();
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_NE(frame, nullptr) << "the window stays";
+    EXPECT_FALSE(theMovingObjects.live.empty()) << "the default moving object is back";
+    EXPECT_NE(frame->m_nTimer, 0u);
+    EXPECT_FALSE(frame->MapListPaths().empty());
+    BusPeer peer({"connect PlennaPro Control"});
+    EXPECT_TRUE(peer.Expect("connected"));
+    doc->SetModifiedFlag(false);
 }
 
 TEST_F(RemoteControlTest, TheSearchProgramIsShownStartedFromTheProgramFolderOrReported)
