@@ -11,6 +11,7 @@
 #include "mapdoc/mapobjects.h"
 #include "mapdoc/plennaprodoc.h"
 #include "mapdoc/rectops.h"
+#include "platform/framework/oledroptarget.h"
 #include "mapengine/geodesy.h"
 #include "platform/base/numbers.h"
 #include "platform/framework/cmdui.h"
@@ -59,6 +60,7 @@ CPlennaProView::CPlennaProView()
     MapUpdate(ID_MOVE_TO_MARK, &CPlennaProView::OnUpdateMoveToMark);
     MapUpdate(ID_MAP_PROPERTIES, [](CCmdUI* ui) { ui->Enable(true); });
     MapInputCommands();
+    MapClipboardCommands();
 }
 
 CPlennaProView::~CPlennaProView()
