@@ -185,7 +185,8 @@ void CPlennaProCntrItem::Serialize(CArchive& ar)
 {
     auto* doc = dynamic_cast<CPlennaProDoc*>(ar.m_pDocument);
     if (ar.IsStoring()) {
-        ar << m_dwItemNumber << m_nDrawAspect;
+        // Flat, the item is new to wherever it goes: its number here means nothing there.
+        ar << (ar.m_bForceFlat ? uint32_t{0} : m_dwItemNumber) << m_nDrawAspect;
         if (ar.m_bForceFlat) {
             std::string bytes;
             if (!SaveCompoundFileBytes(m_storage, &bytes))
@@ -222,9 +223,6 @@ void CPlennaProCntrItem::Serialize(CArchive& ar)
     m_dwItemNumber = number;
     m_nDrawAspect = aspect;
     SetStorage(std::move(storage));
-    // From the clipboard the item is new to the document: a number of its own there.
-    if (ar.m_bForceFlat)
-        m_dwItemNumber = 0;
     if (doc)
         SetDocument(doc);
 }

@@ -37,7 +37,7 @@ constexpr int OLEIVERB_HIDE = -3;
 // A storage of any other class or shape is kept byte for byte and drawn as a
 // placeholder.
 //
-// Archive form: DWORD item number, WORD draw aspect; the storage is the
+// Archive form: DWORD item number (0 when flat), WORD draw aspect; the storage is the
 // document's sub-storage "Embedding <number>" beside the document stream or,
 // in a flat archive (the clipboard), follows inline: DWORD length, then the
 // storage as a compound file of that many bytes.

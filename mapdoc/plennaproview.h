@@ -283,6 +283,8 @@ private:
     class CDrawTool* CurrentTool() const;
     void MapInputCommands();
     void MapClipboardCommands();
+    // Figure mode with the select tool, keeping the selection.
+    void SwitchToFigureSelect();
     static int ToolShapeOf(unsigned id);
     void DispatchLButtonDown(unsigned flags, CPoint point);
     void RunToolContextMenu(CPoint client);

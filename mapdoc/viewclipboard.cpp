@@ -185,8 +185,7 @@ void CPlennaProView::PasteEmbedded(COleDataObject* data, CPoint mapPoint)
         obj->MoveTo(CRect{mapPoint.x, mapPoint.y, mapPoint.x + obj->m_extent.cx, mapPoint.y + obj->m_extent.cy}, this);
         obj->m_pClientItem->UpdateExtent();
     }
-    SetEditMode(kEditFigure);
-    OnToolCommand(ID_TOOL_SELECT);
+    SwitchToFigureSelect();
 }
 
 void CPlennaProView::PasteEmbeddedAt(COleDataObject* data, const CRect& mapRect)
@@ -198,8 +197,18 @@ void CPlennaProView::PasteEmbeddedAt(COleDataObject* data, const CRect& mapRect)
         if (obj->m_pClientItem->GetExtent(&extent))
             obj->m_extent = extent;
     }
+    SwitchToFigureSelect();
+}
+
+void CPlennaProView::SwitchToFigureSelect()
+{
+    // The selection stays across the switch: what was just embedded.
+    CObjectList kept;
+    kept.AddTail(&m_selection);
     SetEditMode(kEditFigure);
     OnToolCommand(ID_TOOL_SELECT);
+    m_selection.RemoveAll();
+    m_selection.AddTail(&kept);
 }
 
 void CPlennaProView::OnInsertObject()
