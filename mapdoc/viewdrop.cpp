@@ -11,21 +11,27 @@
 #include "platform/draw/dc.h"
 #include "platform/framework/oledataobject.h"
 #include "platform/framework/oledroptarget.h"
+#include "platform/text/mbcs.h"
 
 #include <QImage>
 
 namespace {
+
+// A drop only ever embeds a copy, so a source is never told of a move (some
+// desktops take the last answer over the window for the drop's): the move
+// the view shows stays the view's own.
+unsigned AsTold(unsigned effect) { return effect == DROPEFFECT_MOVE ? DROPEFFECT_COPY : effect; }
 
 class CViewDropTarget : public COleDropTarget {
 public:
     explicit CViewDropTarget(CPlennaProView* view) : view_(view) {}
     unsigned OnDragEnter(CWnd*, COleDataObject* data, unsigned keyState, CPoint point) override
     {
-        return view_->OnDragEnter(data, keyState, point);
+        return AsTold(view_->OnDragEnter(data, keyState, point));
     }
     unsigned OnDragOver(CWnd*, COleDataObject* data, unsigned keyState, CPoint point) override
     {
-        return view_->OnDragOver(data, keyState, point);
+        return AsTold(view_->OnDragOver(data, keyState, point));
     }
     void OnDragLeave(CWnd*) override { view_->OnDragLeave(); }
     unsigned OnDrop(CWnd*, COleDataObject* data, unsigned dropEffect, CPoint point) override
@@ -41,6 +47,18 @@ constexpr char kDropFeedback[] = "drop";
 
 // HIMETRIC to pixels of the screen (96 per inch).
 CSize HimetricToDevice(const CSize& s) { return {MulDiv(s.cx, 96, 2540), MulDiv(s.cy, 96, 2540)}; }
+
+// Map documents dropped on a map window open as documents (the frame's
+// handling); the view does not embed them.
+bool HoldsMapDocuments(const COleDataObject& data)
+{
+    for (const std::string& path : data.GetLocalFiles()) {
+        const size_t dot = path.rfind('.');
+        if (dot != std::string::npos && path.size() - dot == 4 && MbcsEqualNoCase(path.substr(dot), ".rxf"))
+            return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -63,7 +81,7 @@ bool CPlennaProView::GetObjectInfo(COleDataObject* data, CSize* size, CSize* off
 
 unsigned CPlennaProView::OnDragEnter(COleDataObject* data, unsigned keyState, CPoint point)
 {
-    m_bDragDataAcceptable = CPlennaProCntrItem::CanCreateFromData(*data);
+    m_bDragDataAcceptable = CPlennaProCntrItem::CanCreateFromData(*data) && !HoldsMapDocuments(*data);
     if (!m_bDragDataAcceptable)
         return DROPEFFECT_NONE;
     CSize size, offset;

@@ -82,17 +82,18 @@ protected:
                                         : target_->OnDragOver(wnd_, &data, KeyState(e), ClientPoint(e));
             const Qt::DropAction action = ActionOf(effect, e->possibleActions());
             lastEffect_ = EffectOf(action);
-            // The enter is always taken, so that the moves (and key changes) come.
-            if (action == Qt::IgnoreAction) {
-                if (event->type() == QEvent::DragEnter)
-                    e->accept();
-                else
-                    e->ignore();
-                e->setDropAction(Qt::IgnoreAction);
-            } else {
-                e->setDropAction(action);
-                e->accept();
+            if (action == Qt::IgnoreAction && event->type() == QEvent::DragEnter) {
+                // Data the window does not take goes on to the windows around it.
+                e->ignore();
+                return false;
             }
+            // Taken once, the drag stays here: a move that can drop nothing
+            // (keys may change that) is refused, the next one is asked again.
+            e->setDropAction(action);
+            if (action == Qt::IgnoreAction)
+                e->ignore();
+            else
+                e->accept();
             return true;
         }
         case QEvent::DragLeave:
@@ -102,6 +103,11 @@ protected:
             auto* e = static_cast<QDropEvent*>(event);
             COleDataObject data;
             data.Attach(e->mimeData());
+            if (lastEffect_ == DROPEFFECT_NONE) {
+                target_->OnDragLeave(wnd_);
+                e->ignore();
+                return true;
+            }
             const unsigned done = target_->OnDrop(wnd_, &data, lastEffect_, ClientPoint(e));
             const Qt::DropAction action = ActionOf(done, e->possibleActions());
             if (action == Qt::IgnoreAction) {

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QUrl>
 #include <filesystem>
+#include <functional>
 
 #include "mapdoc/drawdata.h"
 #include "mapdoc/drawoleobj.h"
@@ -484,7 +485,8 @@ TEST_F(DropTest, AFileDraggedOverTheMapShowsItsBoxAndDropsAsAnEmbeddedCopy)
     mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
     bool accepted = false;
 
-    EXPECT_EQ(Move(QEvent::DragEnter, {40, 30}, Qt::NoModifier, &accepted), Qt::MoveAction);
+    // The view's own effect is a move; the source is told a copy, which is all a drop does.
+    EXPECT_EQ(Move(QEvent::DragEnter, {40, 30}, Qt::NoModifier, &accepted), Qt::CopyAction);
     EXPECT_TRUE(accepted);
     EXPECT_TRUE(view->m_bDragDataAcceptable);
     EXPECT_EQ(view->m_dragSize, (CSize{127, 95}));
@@ -496,18 +498,21 @@ TEST_F(DropTest, AFileDraggedOverTheMapShowsItsBoxAndDropsAsAnEmbeddedCopy)
     struct Step {
         const char* name;
         Qt::KeyboardModifiers mods;
+        unsigned effect;
         Qt::DropAction action;
         bool accepted;
         bool feedback;
     } steps[] = {
-        {"Ctrl copies", Qt::ControlModifier, Qt::CopyAction, true, true},
-        {"Ctrl and Shift drop nothing", Qt::ControlModifier | Qt::ShiftModifier, Qt::IgnoreAction, false, false},
-        {"plain moves", Qt::NoModifier, Qt::MoveAction, true, true},
+        {"Ctrl copies", Qt::ControlModifier, DROPEFFECT_COPY, Qt::CopyAction, true, true},
+        {"Ctrl and Shift drop nothing", Qt::ControlModifier | Qt::ShiftModifier, DROPEFFECT_NONE, Qt::IgnoreAction,
+         false, false},
+        {"plain moves", Qt::NoModifier, DROPEFFECT_MOVE, Qt::CopyAction, true, true},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
         EXPECT_EQ(Move(QEvent::DragMove, {60, 50}, s.mods, &accepted), s.action);
         EXPECT_EQ(accepted, s.accepted);
+        EXPECT_EQ(view->m_prevDropEffect, s.effect);
         EXPECT_EQ(view->m_overlay.IsShown("drop"), s.feedback);
     }
     // The feedback is what every paint draws last: a focus rectangle at the point.
@@ -538,16 +543,30 @@ TEST_F(DropTest, AFileDraggedOverTheMapShowsItsBoxAndDropsAsAnEmbeddedCopy)
     EXPECT_TRUE(doc->IsOwnModified());
 }
 
-TEST_F(DropTest, DataNoItemCanBeMadeOfIsNotTaken)
+TEST_F(DropTest, DataNoItemCanBeMadeOfAndMapDocumentsAreLeftToTheFrame)
 {
-    mime.setText("just words");
-    bool accepted = true;
-    Move(QEvent::DragEnter, {40, 30}, Qt::NoModifier, &accepted);
-    EXPECT_FALSE(view->m_bDragDataAcceptable);
-    EXPECT_EQ(Move(QEvent::DragMove, {41, 30}, Qt::ControlModifier, &accepted), Qt::IgnoreAction);
-    EXPECT_FALSE(accepted);
-    EXPECT_FALSE(view->m_overlay.IsShown("drop"));
-    EXPECT_TRUE(doc->m_objects.IsEmpty());
+    const std::string map = host.root.File("docs/other.RXF");
+    ASSERT_TRUE(WriteFileAtomic(map, std::string("RXFMODE2\r\n\x1a", 11)));
+    struct Case {
+        const char* name;
+        std::function<void()> fill;
+    } cases[] = {
+        {"text", [&] { mime.setText("just words"); }},
+        {"a map document", [&] { mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(map))}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mime.clear();
+        c.fill();
+        bool accepted = true;
+        Move(QEvent::DragEnter, {40, 30}, Qt::NoModifier, &accepted);
+        EXPECT_FALSE(accepted) << "goes on to the frame";
+        EXPECT_FALSE(view->m_bDragDataAcceptable);
+        Move(QEvent::DragMove, {41, 30}, Qt::ControlModifier, &accepted);
+        EXPECT_FALSE(accepted);
+        EXPECT_FALSE(view->m_overlay.IsShown("drop"));
+        EXPECT_TRUE(doc->m_objects.IsEmpty());
+    }
 }
 
 TEST_F(DropTest, APictureOfASourceThatOnlyCopiesIsTakenAsACopy)
