@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <cerrno>
+#include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "mapdoc/drawoleobj.h"
@@ -56,8 +59,32 @@ std::string SafeFileName(const std::string& stored)
     return name;
 }
 
+constexpr char kCopiesPrefix[] = "plenna-items-";
+
+// The folders of copies that programs which ended without tidying up left
+// ("plenna-items-<pid>-XXXXXX" of a process that no longer runs).
+void RemoveStaleCopies(const std::filesystem::path& temp)
+{
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(temp, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(kCopiesPrefix, 0) != 0 || !entry.is_directory(ec) || entry.is_symlink(ec))
+            continue;
+        char* end = nullptr;
+        const long pid = std::strtol(name.c_str() + sizeof kCopiesPrefix - 1, &end, 10);
+        struct stat st {};
+        if (pid <= 0 || *end != '-' || lstat(entry.path().c_str(), &st) != 0 || st.st_uid != getuid())
+            continue;
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        std::error_code removeError;
+        std::filesystem::remove_all(entry.path(), removeError);
+    }
+}
+
 // A folder of this process's own (mode 0700) for the copies of embedded
-// files the desktop opens; removed when the program ends.
+// files the desktop opens; removed when the program ends, or by the next
+// program when this one could not.
 class PrivateCopies {
 public:
     ~PrivateCopies()
@@ -70,14 +97,19 @@ public:
     // A new empty sub-folder (0700); empty on failure.
     std::string NewFolder()
     {
+        std::error_code ec;
+        const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+        if (ec)
+            return {};
+        RemoveStaleCopies(temp);
         if (folder_.empty()) {
-            std::string pattern = (std::filesystem::temp_directory_path() / "plenna-items-XXXXXX").string();
+            std::string pattern =
+                (temp / (kCopiesPrefix + std::to_string(getpid()) + "-XXXXXX")).string();
             if (!mkdtemp(pattern.data()))
                 return {};
             folder_ = pattern;
         }
         const std::string sub = folder_ + "/" + std::to_string(++count_);
-        std::error_code ec;
         if (!std::filesystem::create_directory(sub, ec))
             return {};
         std::filesystem::permissions(sub, std::filesystem::perms::owner_all, ec);

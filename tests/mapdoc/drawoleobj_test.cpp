@@ -239,6 +239,12 @@ TEST_F(EmbeddedItems, EmbeddedFilesOpenFromAPrivateCopyAndNeverRun)
         {"a desktop entry", "viewer.desktop", "[Desktop Entry]\nExec=xterm\n", false},
         {"a Windows program", "setup.exe", "MZ", false},
     };
+    // Copies a program left when it was killed; its process is gone.
+    std::string pidMax;
+    ASSERT_TRUE(ReadWholeFile("/proc/sys/kernel/pid_max", &pidMax));
+    const fs::path stale = fs::temp_directory_path() / ("plenna-items-" + std::to_string(std::stol(pidMax) + 1) + "-left");
+    fs::create_directories(stale / "1");
+    ASSERT_TRUE(WriteFileAtomic((stale / "1" / "old.txt").string(), "old"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         host.ui.desktopOpens.clear();
@@ -262,6 +268,7 @@ TEST_F(EmbeddedItems, EmbeddedFilesOpenFromAPrivateCopyAndNeverRun)
             EXPECT_EQ(st.st_mode & 0777, 0700u);
             ASSERT_EQ(stat(opened.c_str(), &st), 0);
             EXPECT_EQ(st.st_mode & 0111, 0u) << "never executable";
+            EXPECT_FALSE(fs::exists(stale)) << "what a killed program left is gone";
         } else {
             EXPECT_TRUE(host.ui.desktopOpens.empty());
             ASSERT_EQ(host.ui.messages.size(), 1u);
