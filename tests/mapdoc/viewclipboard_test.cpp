@@ -450,6 +450,48 @@ TEST_F(ClipboardTest, AnotherProgramInstanceReadsWhatOneCopied)
     EXPECT_EQ(otherView->m_selection.GetCount(), 3);
 }
 
+TEST_F(ClipboardTest, InsertObjectEmbedsOrLinksAChosenFile)
+{
+    const std::string file = host.root.File("notes/site.txt");
+    fs::create_directories(fs::path(file).parent_path());
+    ASSERT_TRUE(WriteFileAtomic(file, "site"));
+    const std::string failed = "ｵﾌﾞｼﾞｪｸﾄの作成に失敗しました。ｼｽﾃﾑ ﾚｼﾞｽﾄﾘにｵﾌﾞｼﾞｪｸﾄが登録されているか確認してください。";
+    struct Case {
+        const char* name;
+        std::optional<std::string> chosen;
+        int answer;  // embed (no), link (yes) or cancel
+        int type;    // of the new item, -1 for none
+        bool failure;
+    } cases[] = {
+        {"embedded", file, IDNO, OT_EMBEDDED, false},
+        {"linked", file, IDYES, OT_LINK, false},
+        {"cancelled in the question", file, IDCANCEL, -1, false},
+        {"cancelled in the file dialog", std::nullopt, IDNO, -1, false},
+        {"a folder", host.root.File("notes"), IDNO, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.ui.messages.clear();
+        host.ui.AnswerFileDialog(c.chosen);
+        if (c.chosen)
+            host.ui.AnswerMessageBox(c.answer);
+        const int before = doc->m_objects.GetCount();
+        ASSERT_TRUE(view->OnCommand(ID_OLE_INSERT_NEW));
+        if (c.type < 0) {
+            EXPECT_EQ(doc->m_objects.GetCount(), before);
+        } else {
+            ASSERT_EQ(doc->m_objects.GetCount(), before + 1);
+            auto* obj = static_cast<CDrawOleObj*>(static_cast<CDrawObj*>(doc->m_objects.GetTail()));
+            EXPECT_EQ(obj->m_pClientItem->GetType(), c.type);
+            const CRect box = view->GetDefaultObjectRect();
+            EXPECT_EQ(obj->m_position.left, box.left);
+            EXPECT_EQ(obj->m_position.right, box.left + MulDiv(127 * 2540 / 96, 72, 254)) << "sized by its extent";
+        }
+        EXPECT_EQ(!host.ui.messages.empty() && Cp932ToUtf8(host.ui.messages.back().text) == failed, c.failure);
+        EXPECT_EQ(doc->m_items.GetCount(), doc->m_objects.GetCount());
+    }
+}
+
 // Drags as the window system delivers them, with the data of a drag.
 class DropTest : public ClipboardTest {
 protected:
