@@ -322,6 +322,27 @@ TEST_F(EmbeddedItems, APictureOpensNothingAndALinkOpensItsFileUnlessItWouldRun)
         EXPECT_EQ(printed.pixel(x, top) & 0xFFFFFF, 0xFFFFFFu);
 }
 
+TEST(EmbeddedPicture, IsDrawnUprightAndStretchedToItsRectangle)
+{
+    QImage picture(4, 2, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 0, 0));
+    for (int x = 0; x < 4; ++x)
+        picture.setPixel(x, 1, qRgb(0, 0, 200));
+    picture.setPixel(3, 0, qRgb(0, 200, 0));
+    CPlennaProCntrItem item;
+    ASSERT_TRUE(item.CreateStaticFromImage(picture));
+    QImage target(40, 20, QImage::Format_RGB32);
+    target.fill(Qt::white);
+    {
+        CDC dc(target);
+        ASSERT_TRUE(item.Draw(&dc, CRect{0, 0, 40, 20}));
+        dc.Flush();
+    }
+    EXPECT_EQ(target.pixel(5, 5), qRgb(200, 0, 0));
+    EXPECT_EQ(target.pixel(35, 5), qRgb(0, 200, 0)) << "the top right pixel stays top right";
+    EXPECT_EQ(target.pixel(20, 15), qRgb(0, 0, 200));
+}
+
 TEST_F(EmbeddedItems, ACloneCopiesTheItemAndEachGoesWithItsOwn)
 {
     CDrawOleObj* picture = Add(Third(0), [](CPlennaProCntrItem& item) { return item.CreateStaticFromImage(Stripes(6, 6)); });
