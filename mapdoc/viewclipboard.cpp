@@ -82,9 +82,11 @@ void CPlennaProView::OnEditCut()
 
 void CPlennaProView::OnUpdateEditPaste(CCmdUI* cmdUI)
 {
+    // Asked on every idle update: the formats only, without fetching data
+    // from another program.
     COleDataObject data;
-    cmdUI->Enable(data.AttachClipboard() &&
-                  (data.IsDataAvailable(DrawDataMimeType()) || CPlennaProCntrItem::CanCreateFromData(data)));
+    cmdUI->Enable(data.AttachClipboard() && (data.IsDataAvailable(DrawDataMimeType()) ||
+                                             data.IsDataAvailable("text/uri-list") || data.HasImage()));
 }
 
 void CPlennaProView::OnEditPaste()
