@@ -198,6 +198,9 @@ public:
     unsigned m_prevDropEffect = 0;  // the effect the feedback shows, 0 for none
     bool m_bDragDataAcceptable = false;
     std::unique_ptr<COleDropTarget> m_pDropTarget;
+    void MapClipboardCommands();
+    // Figure mode with the select tool, keeping the selection.
+    void SwitchToFigureSelect();
 
     CRect m_rectSavedExtent;
     int m_nEditMode = 9;
@@ -282,9 +285,6 @@ private:
     void OpenLinkAt(const CPoint& mapPoint);
     class CDrawTool* CurrentTool() const;
     void MapInputCommands();
-    void MapClipboardCommands();
-    // Figure mode with the select tool, keeping the selection.
-    void SwitchToFigureSelect();
     static int ToolShapeOf(unsigned id);
     void DispatchLButtonDown(unsigned flags, CPoint point);
     void RunToolContextMenu(CPoint client);
