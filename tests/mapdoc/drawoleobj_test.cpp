@@ -32,6 +32,17 @@ std::string OleDump(const std::string& path)
     return process.readAllStandardOutput().toStdString();
 }
 
+// libgsf's own tool on a file: "list" or "cat" of one member.
+std::string Gsf(const QStringList& args)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start("/usr/bin/gsf", args);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return "";
+    return process.readAllStandardOutput().toStdString();
+}
+
 // The dump's lines about one storage and what it holds.
 std::string DumpOf(const std::string& dump, const std::string& storage)
 {
@@ -199,6 +210,9 @@ TEST_F(EmbeddedItems, APictureAFileAndAForeignItemAreSavedReopenedAndSavedBackUn
     EXPECT_NE(dump.find("stream Embedding 1/Picture "), std::string::npos) << dump;
     EXPECT_NE(dump.find("stream Embedding 2/FileData 20 "), std::string::npos) << dump;
     EXPECT_NE(dump.find("stream Contents "), std::string::npos);
+    const QString copyName = QString::fromStdString(copy);
+    EXPECT_TRUE(Gsf({"cat", copyName, "Embedding 3/CONTENTS"}) == *Foreign().Stream("CONTENTS")) << "libgsf reads it too";
+    EXPECT_NE(Gsf({"list", copyName}).find("Embedding 3/Inner/Note"), std::string::npos);
     Storage saved;
     ASSERT_TRUE(LoadCompoundFile(copy, &saved));
     EXPECT_TRUE(SameStorage(*saved.SubStorage("Embedding 3"), Foreign()));
