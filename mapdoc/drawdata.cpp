@@ -20,7 +20,11 @@ std::string EncodeDrawData(const CObjectList& objects)
 {
     CArchive ar(CArchive::store);
     ar.m_bForceFlat = true;
-    WriteObjectList(ar, objects);
+    try {
+        WriteObjectList(ar, objects);
+    } catch (const CArchiveException&) {
+        return {};  // an item's storage could not be written
+    }
     return ar.Data();
 }
 

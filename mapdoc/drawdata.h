@@ -18,6 +18,7 @@ constexpr size_t kDrawDataMaxBytes = 64u << 20;
 // The most objects a paste takes.
 constexpr unsigned kDrawDataMaxObjects = 100000;
 
+// Empty when an item's storage cannot be written.
 std::string EncodeDrawData(const CObjectList& objects);
 // Appends the objects the bytes hold to list; items of embedded objects join
 // doc when one is given. Only registered classes derived from CDrawObj load;

@@ -65,8 +65,11 @@ void CPlennaProView::OnEditCopy()
     if (m_selection.IsEmpty())
         return;
     CWaitCursor wait;
+    const std::string bytes = EncodeDrawData(m_selection);
+    if (bytes.empty())
+        return;
     COleDataSource source;
-    source.CacheData(DrawDataMimeType(), EncodeDrawData(m_selection));
+    source.CacheData(DrawDataMimeType(), bytes);
     if (m_selection.GetCount() == 1)
         if (auto* ole = dynamic_cast<CDrawOleObj*>(AsObj(m_selection.GetHead())); ole && ole->m_pClientItem)
             ole->m_pClientItem->CopyToDataSource(&source);
