@@ -33,7 +33,11 @@ void ReadObjectList(CArchive& ar, CObjectList* list)
             read.push_back(object);
         }
     } catch (...) {
-        for (CObject* object : ar.TakeObjectsLoadedSince(mark))
+        // Each object read whole owns its parts (an embedded object its
+        // item), and one that failed was freed with its parts: only the
+        // objects of the list are left to free.
+        ar.TakeObjectsLoadedSince(mark);
+        for (CObject* object : read)
             delete object;
         throw;
     }

@@ -7,6 +7,8 @@
 
 #include "mapdoc/docpropertyhost.h"
 #include "mapdoc/drawobj.h"
+#include "mapdoc/drawoleobj.h"
+#include "mapdoc/plennaprocntritem.h"
 #include "mapdoc/drawpoly.h"
 #include "mapdoc/drawrect.h"
 #include "mapdoc/iconobj.h"
@@ -37,7 +39,8 @@ namespace {
 // document links (and so registers) each of them.
 [[gnu::used]] const CRuntimeClass* const kObjectClasses[] = {RUNTIME_CLASS(CDrawRect), RUNTIME_CLASS(CDrawPoly),
                                                             RUNTIME_CLASS(CIconObj), RUNTIME_CLASS(CMarker),
-                                                            RUNTIME_CLASS(CDot)};
+                                                            RUNTIME_CLASS(CDot), RUNTIME_CLASS(CDrawOleObj),
+                                                            RUNTIME_CLASS(CPlennaProCntrItem)};
 
 constexpr char kDefinitionMagic[] = "RXFMODE2";
 constexpr char kContentsStream[] = "Contents";
@@ -221,28 +224,52 @@ bool CPlennaProDoc::LoadContents(const std::string& bytes)
     const std::string* contents = root.Stream(kContentsStream);
     if (!contents)
         return false;
+    std::string stream = *contents;
+    root.Remove(kContentsStream);
+    // The items take their storages out of the root; what is left is kept as read.
+    m_pItemRoot = &root;
     try {
-        CArchive ar(CArchive::load, *contents);
+        CArchive ar(CArchive::load, std::move(stream));
         ar.m_pDocument = this;
         Serialize(ar);
     } catch (const CArchiveException&) {
+        m_pItemRoot = nullptr;
         DeleteOwnObjects();
         return false;
     }
-    root.Remove(kContentsStream);
+    m_pItemRoot = nullptr;
     m_root = std::move(root);
     return true;
 }
 
 bool CPlennaProDoc::StoreContents(std::string* bytes)
 {
+    Storage root = m_root;
     CArchive ar(CArchive::store);
     ar.m_pDocument = this;
+    m_pItemRoot = &root;
     Serialize(ar);
-    Storage root = m_root;
+    m_pItemRoot = nullptr;
     if (!root.WriteStream(kContentsStream, ar.Data()))
         return false;
     return SaveCompoundFileBytes(root, bytes);
+}
+
+bool CPlennaProDoc::IsItemNumberFree(uint32_t number) const
+{
+    for (POSITION pos = m_items.GetHeadPosition(); pos;)
+        if (static_cast<const CPlennaProCntrItem*>(m_items.GetNext(pos))->m_dwItemNumber == number)
+            return false;
+    const std::string name = "Embedding " + std::to_string(number);
+    return !m_root.SubStorage(name) && !m_root.Stream(name) && !(m_pItemRoot && m_pItemRoot->SubStorage(name));
+}
+
+uint32_t CPlennaProDoc::NewItemNumber() const
+{
+    uint32_t number = 1;
+    while (!IsItemNumberFree(number))
+        ++number;
+    return number;
 }
 
 void CPlennaProDoc::Serialize(CArchive& ar)
@@ -274,12 +301,10 @@ void CPlennaProDoc::Serialize(CArchive& ar)
     ar >> itemCount;
     ar.CheckAvailable(itemCount, 2);
     for (uint32_t i = 0; i < itemCount; ++i) {
-        CObject* item = ar.ReadObject(nullptr);
+        // Only items: a drawing object in their place would be owned twice.
+        CObject* item = ar.ReadObject(RUNTIME_CLASS(CPlennaProCntrItem));
         if (!item || m_items.Find(item))
             continue;
-        // Items belong to the document; a drawing object in their place would be owned twice.
-        if (item->IsKindOf(RUNTIME_CLASS(CDrawObj)))
-            throw CArchiveException(CArchiveException::badClass);
         m_items.AddTail(item);
     }
     m_bOwnModified = 0;

@@ -96,7 +96,13 @@ public:
     int m_bOwnModified = 0;
     int m_bFromDefinitionFile = 0;
     CObjectList m_objects{10};  // embedded OLE objects, owned
-    CObList m_items{10};        // the container's client items, owned
+    // The container's items: each owned by its drawing object, those without one by the document.
+    CObList m_items{10};
+    // Embedded items: a number no item and no kept storage uses ("Embedding <n>").
+    bool IsItemNumberFree(uint32_t number) const;
+    uint32_t NewItemNumber() const;
+    // The root storage a load or save is working on, where items find or put theirs.
+    Storage* m_pItemRoot = nullptr;
 
 private:
     void WriteViewState();

@@ -11,6 +11,7 @@
 #include "mapdoc/mapobjects.h"
 #include "mapdoc/plennaprodoc.h"
 #include "mapdoc/rectops.h"
+#include "platform/framework/oledroptarget.h"
 #include "mapengine/geodesy.h"
 #include "platform/base/numbers.h"
 #include "platform/framework/cmdui.h"
@@ -60,6 +61,7 @@ CPlennaProView::CPlennaProView()
     MapUpdate(ID_MAP_PROPERTIES, [](CCmdUI* ui) { ui->Enable(true); });
     MapInputCommands();
     MapAreaCommands();
+    MapClipboardCommands();
 }
 
 CPlennaProView::~CPlennaProView()

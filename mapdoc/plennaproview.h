@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 
 class CCmdUI;
 class CDrawObj;
+class COleDataObject;
+class COleDropTarget;
 class CPlennaProDoc;
 
 // Commands of the map view.
@@ -180,6 +183,41 @@ public:
     // window contents and repaints the uncovered strip at once. FALSE when
     // nothing moved.
     bool MoveCenter(int dx, int dy);
+
+    // Clipboard, drag and drop and embedded items (viewclipboard.cpp, viewdrop.cpp).
+    // The drop target is registered here; without it the window is not made.
+    int OnCreate() override;
+    void OnEditCopy();
+    void OnUpdateEditCopy(CCmdUI* cmdUI);
+    void OnEditCut();
+    void OnEditPaste();
+    void OnUpdateEditPaste(CCmdUI* cmdUI);
+    void OnInsertObject();
+    // The objects of "Plenna Draw Data" become the selection, each asking its
+    // group's add permission; false without that format or with damaged data.
+    bool PasteNative(COleDataObject* data);
+    // A new embedded item made from the data, at a map point with its own
+    // extent or over a map rectangle; added to the document and selected.
+    void PasteEmbedded(COleDataObject* data, CPoint mapPoint);
+    void PasteEmbeddedAt(COleDataObject* data, const CRect& mapRect);
+    // A 127 x 95 pixel box around the client centre, in map coordinates.
+    CRect GetDefaultObjectRect();
+    // The extent (HIMETRIC) of the item the data would make, no offset.
+    bool GetObjectInfo(COleDataObject* data, CSize* size, CSize* offset);
+    unsigned OnDragEnter(COleDataObject* data, unsigned keyState, CPoint point);
+    unsigned OnDragOver(COleDataObject* data, unsigned keyState, CPoint point);
+    void OnDragLeave();
+    // The effect the drop had: a copy when an item was embedded.
+    unsigned OnDrop(COleDataObject* data, unsigned dropEffect, CPoint point);
+    CPoint m_dragPoint;  // client pixels
+    CSize m_dragSize;
+    CSize m_dragOffset;
+    unsigned m_prevDropEffect = 0;  // the effect the feedback shows, 0 for none
+    bool m_bDragDataAcceptable = false;
+    std::unique_ptr<COleDropTarget> m_pDropTarget;
+    void MapClipboardCommands();
+    // Figure mode with the select tool, keeping the selection.
+    void SwitchToFigureSelect();
 
     CRect m_rectSavedExtent;
     int m_nEditMode = 9;

@@ -116,6 +116,10 @@ public:
 
     // The document the archive belongs to; loaded objects take it over.
     CDocument* m_pDocument = nullptr;
+    // Objects that keep a storage of their own write it inline (its length,
+    // then the storage as a compound file) instead of beside the archive: the
+    // clipboard's form.
+    bool m_bForceFlat = false;
 
 private:
     CArchive& PutLE(uint32_t value, int size);
