@@ -21,17 +21,6 @@ namespace {
 using namespace maphost;
 namespace fs = std::filesystem;
 
-std::string OleDump(const std::string& path)
-{
-    const std::string script = SourceRoot() + "/tests/platform/persist/olefile_tool.py";
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start("/usr/bin/python3", {QString::fromStdString(script), "dump", QString::fromStdString(path)});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return "";
-    return process.readAllStandardOutput().toStdString();
-}
-
 // libgsf's own tool on a file: "list" or "cat" of one member.
 std::string Gsf(const QStringList& args)
 {

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 #include <QScreen>
 #include <QWidget>
 #include <filesystem>
@@ -46,6 +47,19 @@ inline std::string SourceRoot()
     for (int i = 0; i < 3; ++i)
         path = path.substr(0, path.find_last_of('/'));
     return path;
+}
+
+// Lists a compound file through olefile, the independent reader of the
+// persistence tests; empty when it fails.
+inline std::string OleDump(const std::string& path)
+{
+    const std::string script = SourceRoot() + "/tests/platform/persist/olefile_tool.py";
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start("/usr/bin/python3", {QString::fromStdString(script), "dump", QString::fromStdString(path)});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return "";
+    return process.readAllStandardOutput().toStdString();
 }
 
 // What the auto-scroll timer reads of the pointer, set by the test.

@@ -28,18 +28,6 @@ namespace fs = std::filesystem;
 constexpr int kPicW = 64;
 constexpr int kPicH = 48;
 
-// Lists a compound file through olefile (the persistence tests' helper).
-std::string OleDump(const std::string& path)
-{
-    const std::string script = SourceRoot() + "/tests/platform/persist/olefile_tool.py";
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start("/usr/bin/python3", {QString::fromStdString(script), "dump", QString::fromStdString(path)});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return "";
-    return process.readAllStandardOutput().toStdString();
-}
-
 void Write(const std::string& path, const std::string& bytes)
 {
     fs::create_directories(fs::path(path).parent_path());
