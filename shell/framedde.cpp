@@ -56,7 +56,15 @@ void CFrameDde::CenterOn(CPoint point)
     // The refusal's message box would run a modal loop inside the DDE
     // callback: it is shown once the callback has returned.
     if (!view->IsWithinMap(point)) {
-        PostCall([] { AfxMessageBox(CP932("この地図の定義範囲外のため移動出来ません。"), MB_ICONSTOP); });
+        // One at a time: positions that keep arriving meanwhile add none.
+        static bool shown = false;
+        if (!shown) {
+            shown = true;
+            PostCall([] {
+                AfxMessageBox(CP932("この地図の定義範囲外のため移動出来ません。"), MB_ICONSTOP);
+                shown = false;
+            });
+        }
         return;
     }
     view->CenterOn(point);

@@ -51,7 +51,14 @@ struct CMainFrameGps final : CGpsLinkHost, CMovingObjectDialogHost {
     explicit CMainFrameGps(CMainFrame& frame) : frame_(frame), link(theMovingObjects.live, *this) {}
 
     bool HasActiveView() const override { return frame_.m_pActiveMapView != nullptr; }
-    void CenterOn(int32_t x, int32_t y) override { frame_.CenterActiveView(x, y); }
+    // Called inside the DDE callback: the refusal's message waits for its end.
+    void CenterOn(int32_t x, int32_t y) override
+    {
+        if (CFrameDde* dde = frame_.Dde())
+            dde->CenterOn(CPoint{x, y});
+        else
+            frame_.CenterActiveView(x, y);
+    }
     void CheckEntryWarning(int32_t x, int32_t y) override
     {
         if (frame_.m_pActiveMapView)

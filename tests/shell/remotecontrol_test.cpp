@@ -19,6 +19,7 @@
 #include "mapdoc/tables/group.h"
 #include "platform/base/postcall.h"
 #include "platform/text/cp932.h"
+#include "shell/framedde.h"
 #include "shell/mainframe.h"
 #include "shell/plennasystemapp.h"
 #include "tests/shell/programfolderfixture.h"
@@ -131,6 +132,23 @@ TEST_F(RemoteControlTest, APointOutsideTheMapIsRefusedAfterTheAcknowledgementAnd
         RunPostedCalls();
         return !app.m_pMainWnd;
     }));
+}
+
+// Positions that keep arriving outside the map while the refusal waits to
+// be shown add no second one.
+TEST_F(RemoteControlTest, RefusalsOfTheCallbackAreShownOnceAfterIt)
+{
+    CFrameDde* dde = app.MainFrame()->Dde();
+    ASSERT_NE(dde, nullptr);
+    const CPoint outside{3600000, 3600000};
+    dde->CenterOn(outside);
+    dde->CenterOn(outside);
+    EXPECT_TRUE(ui.messages.empty());
+    RunPostedCalls();
+    EXPECT_EQ(ui.messages.size(), 1u);
+    dde->CenterOn(outside);
+    RunPostedCalls();
+    EXPECT_EQ(ui.messages.size(), 2u) << "the next one after the first was answered";
 }
 
 TEST_F(RemoteControlTest, ADoubleClickSendsThePendingDatabaseCommandOnce)
