@@ -64,15 +64,20 @@ void CPlennaProView::OnDraw(CDC* pDC)
     const bool raster = doc->GetMapKind() == kMapKindRaster;
 
     CDC memDC;
-    CBitmap& bitmap = m_offscreen;
+    // A window paints into its off-screen backing store: the bitmap is then
+    // the clip box of that store itself, and the copy out of it only writes
+    // what still waits. Any other target gets a bitmap of its own, kept
+    // between paints of the same size.
+    CBitmap overTarget;
+    CBitmap* bitmap = &m_offscreen;
     CBitmap* oldBitmap = nullptr;
     CDC* dc = pDC;
     const bool direct = pDC->IsPrinting() || (raster && m_nLevel < 4);
-    // The bitmap is kept between paints of the same size.
     if (!direct && !clip.IsRectEmpty() && memDC.CreateCompatibleDC(pDC) &&
-        ((bitmap.IsCreated() && bitmap.GetBitmapDimension() == CSize{clip.Width(), clip.Height()}) ||
-         bitmap.CreateCompatibleBitmap(pDC, clip.Width(), clip.Height()))) {
-        oldBitmap = memDC.SelectObject(&bitmap);
+        ((overTarget.CreateOverTarget(pDC, clip) && (bitmap = &overTarget)) ||
+         (m_offscreen.IsCreated() && m_offscreen.GetBitmapDimension() == CSize{clip.Width(), clip.Height()}) ||
+         m_offscreen.CreateCompatibleBitmap(pDC, clip.Width(), clip.Height()))) {
+        oldBitmap = memDC.SelectObject(bitmap);
         memDC.SetViewportOrg(-clip.left, -clip.top);
         // Patterns stay fixed to the map while it scrolls: the pattern's
         // pixel (0, 0) goes where the display position is a multiple of 8.

@@ -34,6 +34,15 @@ public:
     bool CreateCompatibleBitmap(CDC* dc, int width, int height);
     // Takes a copy of an image; a monochrome image stays monochrome.
     bool CreateFromImage(const QImage& image);
+    // A colour bitmap of rect's size whose pixels are the target's own at
+    // rect (logical), when the target paints straight into an off-screen
+    // image: drawing into it changes those pixels as a copy there would, and
+    // the copy to the same place only writes what still waits. False (and
+    // nothing made) for any other target. The bitmap must be deleted before
+    // the target ends.
+    bool CreateOverTarget(CDC* target, const CRect& rect);
+    // The bitmap's pixels are those of a target at its place.
+    bool IsOverTarget() const { return m_pixels && m_pixels->overTarget; }
 
     Kind GetKind() const override { return Kind::Bitmap; }
     bool IsCreated() const override { return m_pixels && !m_pixels->image.isNull(); }
@@ -71,6 +80,7 @@ public:
         static constexpr int kMaxCuts = 64;
         QImage image;
         std::optional<Pending> pending;
+        bool overTarget = false;  // image shares a target's pixels
 
         // Writes what waits where it meets touched (everything without it).
         void WritePending();

@@ -1,6 +1,9 @@
 #include "platform/draw/dc.h"
 
 #include <QPaintDevice>
+#include <QRegion>
+#include <QTransform>
+#include <cmath>
 #include <QPaintEngine>
 
 namespace {
@@ -452,6 +455,50 @@ bool CDC::RestoreDC(int level)
     m_saved.resize(level - 1);
     ApplyClip();
     return true;
+}
+
+QImage* CDC::PaintedPixels(const CRect& rect, QRect* pixels)
+{
+    if (rect.IsRectEmpty())
+        return nullptr;
+    return PaintedDevicePixels(QRect(Dev(rect.left, rect.top), QSize(rect.Width(), rect.Height())), pixels);
+}
+
+QImage* CDC::PaintedDevicePixels(const QRect& device, QRect* pixels)
+{
+    if (m_memory || m_printing || m_log || (m_state.clipped && !m_state.clip.contains(device)))
+        return nullptr;
+    QImage* image = m_image;
+    QPoint offset;
+    if (!image) {
+        QPaintEngine* engine = m_painter && m_rasterEngine ? m_painter->paintEngine() : nullptr;
+        QPaintDevice* target = engine ? engine->paintDevice() : nullptr;
+        if (!target || target->devType() != QInternal::Image)
+            return nullptr;
+        image = static_cast<QImage*>(target);
+        const QTransform t = m_painter->deviceTransform();
+        if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+            return nullptr;
+        offset = QPoint(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+        // Drawing there is not clipped: the clips must hold all of it.
+        const QRect inTarget = device.translated(offset);
+        const QRegion system = engine->systemClip();
+        if (!system.isEmpty() && (system.rectCount() > 1 || !system.boundingRect().contains(inTarget)))
+            return nullptr;
+        if (m_painter->hasClipping()) {
+            const QRegion clip = m_painter->clipRegion();
+            if (clip.rectCount() > 1 || !clip.boundingRect().contains(device))
+                return nullptr;
+        }
+    }
+    if ((image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied) ||
+        image->devicePixelRatio() != 1.0)
+        return nullptr;
+    const QRect inImage = device.translated(offset);
+    if (!image->rect().contains(inImage))
+        return nullptr;
+    *pixels = inImage;
+    return image;
 }
 
 int CDC::GetClipBox(CRect* rect) const

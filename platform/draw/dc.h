@@ -178,6 +178,11 @@ public:
     void SetDeviceDpi(int dpiX, int dpiY);
     QPainter* Painter() { return m_painter; }
     QImage* TargetImage() { return m_image; }
+    // The pixels of rect (logical) in the 32-bit image this context paints
+    // straight into (its own image, or a window's off-screen backing store at
+    // a plain pixel offset, clipped by at most one rectangle that holds rect);
+    // null when drawing does not go straight into such an image there.
+    QImage* PaintedPixels(const CRect& rect, QRect* pixels);
 
     // Selection. Each returns the object selected before.
     CPen* SelectObject(CPen* pen);
@@ -389,6 +394,8 @@ private:
     // the source is pending, copies the rest.
     void CopyPartlyPending(const QRect& target, const CBitmap::Pixels& source, const QRect& sourceRect);
     QImage ColorImage(const QImage& source) const;
+    // PaintedPixels for device pixels.
+    QImage* PaintedDevicePixels(const QRect& device, QRect* pixels);
 
     QPainter* m_painter = nullptr;
     std::unique_ptr<QPainter> m_ownPainter;

@@ -130,6 +130,36 @@ bool CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int xSrc,
     if (height < 0)
         target.moveTop(a.y() + height);
     const bool sameSize = target.size() == sourceRect.size();
+    // A bitmap over this context's own pixels at the same place: only what
+    // still waits in it is written.
+    if (const std::shared_ptr<CBitmap::Pixels>& over = source->m_bitmapPixels;
+        over && over->overTarget && rop == SRCCOPY && sameSize && !mirrorX && !mirrorY && source != this) {
+        QRect at;
+        const QImage* mine = PaintedDevicePixels(target, &at);
+        const QImage& theirs = over->image;
+        if (mine && mine->bytesPerLine() == theirs.bytesPerLine() && theirs.rect().contains(sourceRect) &&
+            mine->constBits() + at.top() * mine->bytesPerLine() + at.left() * 4 ==
+                theirs.constBits() + sourceRect.top() * theirs.bytesPerLine() + sourceRect.left() * 4) {
+            // The waiting fills through this painter (Qt's own fill is the faster).
+            std::vector<std::pair<QRect, QRgb>> filled;
+            std::vector<QRect> copied;
+            over->Split(sourceRect, &filled, &copied);
+            if (!filled.empty()) {
+                QPainter* p = SurfaceAsIs();
+                const QPoint shift = target.topLeft() - sourceRect.topLeft();
+                p->save();
+                p->setCompositionMode(QPainter::CompositionMode_Source);
+                for (const auto& [r, color] : filled)
+                    p->fillRect(r.translated(shift), QColor::fromRgb(color));
+                p->restore();
+            }
+            if (over->pending && sourceRect.contains(over->pending->area))
+                over->pending.reset();
+            else
+                over->WritePending(sourceRect);
+            return true;
+        }
+    }
     if (const CBitmap::Pixels* pending = source->PendingPixels();
         pending && rop == SRCCOPY && sameSize && !mirrorX && !mirrorY && source != this &&
         !(m_image && m_image->constBits() == pending->image.constBits())) {

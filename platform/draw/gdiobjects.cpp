@@ -1,5 +1,6 @@
 #include "platform/draw/bitmap.h"
 #include "platform/draw/brush.h"
+#include "platform/draw/dc.h"
 #include "platform/draw/font.h"
 #include "platform/draw/pen.h"
 #include "platform/text/cp932.h"
@@ -131,6 +132,23 @@ bool CBitmap::CreateCompatibleBitmap(CDC* /*dc*/, int width, int height)
         return false;
     image.fill(0xFFFFFFFFu);
     m_pixels = std::make_shared<Pixels>(Pixels{image, std::nullopt});
+    return true;
+}
+
+bool CBitmap::CreateOverTarget(CDC* target, const CRect& rect)
+{
+    QRect at;
+    QImage* pixels = target ? target->PaintedPixels(rect, &at) : nullptr;
+    if (!pixels || at.isEmpty() || at.width() > 32767 || at.height() > 32767)
+        return false;
+    const qsizetype stride = pixels->bytesPerLine();
+    uchar* first = pixels->bits() + at.top() * stride + at.left() * 4;
+    QImage image(first, at.width(), at.height(), stride, pixels->format());
+    if (image.isNull())
+        return false;
+    // White, as a new bitmap: the fill waits and costs nothing where it is drawn over.
+    m_pixels = std::make_shared<Pixels>(Pixels{image, std::nullopt, true});
+    m_pixels->Fill(m_pixels->image.rect(), 0xFFFFFFFFu, true);
     return true;
 }
 

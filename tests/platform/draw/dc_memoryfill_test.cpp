@@ -4,6 +4,9 @@
 #include "platform/draw/dc.h"
 
 #include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QRegion>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -276,3 +279,88 @@ TEST(DcMemoryFill, AFillOfTheWholeBitmapThenCoveredCopiesAsItsCover)
 }
 
 }  // namespace
+
+namespace {
+
+// The paint of a window: a memory context over a bitmap of the clip box,
+// copied back to the box.
+void PaintThroughBitmap(CDC& target, CBitmap& bitmap, const CRect& box, const std::function<void(CDC&)>& draw)
+{
+    CDC memory;
+    ASSERT_TRUE(memory.CreateCompatibleDC(&target));
+    CBitmap* old = memory.SelectObject(&bitmap);
+    draw(memory);
+    target.BitBlt(box.left, box.top, box.Width(), box.Height(), &memory, 0, 0, SRCCOPY);
+    memory.SelectObject(old);
+}
+
+}  // namespace
+
+// Over a painter on an image (as a window's backing store, at an offset),
+// the bitmap is the target's own pixels: the paint gives what a bitmap of
+// its own copied out gives, and nothing outside the box changes.
+TEST(DcMemoryFill, ABitmapOverThePaintersImageGivesWhatACopyGives)
+{
+    const CRect box{6, 5, 6 + kW, 5 + kH};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+            QImage expected = QImage(kW + 12, kH + 10, format), actual;
+            expected.fill(0xFF102030u);
+            actual = expected.copy();
+            bool over = false;
+            for (QImage* image : {&expected, &actual}) {
+                QPainter painter(image);
+                painter.translate(3, 2);  // the window's place in its backing store
+                CDC target(painter);
+                CBitmap bitmap;
+                if (image == &actual)
+                    over = bitmap.CreateOverTarget(&target, box);
+                else
+                    ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&target, box.Width(), box.Height()));
+                EXPECT_EQ(bitmap.IsOverTarget(), image == &actual);
+                PaintThroughBitmap(target, bitmap, box, [&](CDC& dc) { c.draw(dc); });
+            }
+            EXPECT_TRUE(over);
+            EXPECT_EQ(actual, expected);
+
+        }
+    }
+}
+
+TEST(DcMemoryFill, NoBitmapOverTargetsItCannotShareWith)
+{
+    const CRect box{4, 4, 40, 30};
+    QImage image = Noise(6);
+    CBitmap bitmap;
+    {
+        CDC memory;
+        ASSERT_TRUE(memory.CreateCompatibleDC(nullptr));
+        EXPECT_FALSE(bitmap.CreateOverTarget(&memory, box)) << "a memory context has no backing store";
+    }
+    struct Refused {
+        const char* name;
+        std::function<void(QPainter&)> setUp;
+    };
+    const Refused refused[] = {
+        {"scaled", [](QPainter& p) { p.scale(2, 2); }},
+        {"half-pixel offset", [](QPainter& p) { p.translate(0.5, 0); }},
+        // A window's paint region of two rectangles: drawing between them
+        // would show.
+        {"paint region of two rectangles", [](QPainter& p) {
+             p.paintEngine()->setSystemClip(QRegion(0, 0, 20, 20) + QRegion(30, 10, 20, 20));
+         }},
+        {"clip that cuts the box", [](QPainter& p) { p.setClipRect(0, 0, 20, 20); }},
+        {"box beyond the image", [](QPainter& p) { p.translate(40, 0); }},
+    };
+    for (const Refused& r : refused) {
+        QPainter painter(&image);
+        r.setUp(painter);
+        CDC target(painter);
+        EXPECT_FALSE(bitmap.CreateOverTarget(&target, box)) << r.name;
+    }
+    QImage mono(64, 48, QImage::Format_Mono);
+    QPainter painter(&mono);
+    CDC target(painter);
+    EXPECT_FALSE(bitmap.CreateOverTarget(&target, box)) << "not 32-bit";
+}
