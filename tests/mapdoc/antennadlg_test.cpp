@@ -56,11 +56,7 @@ class AntennaSheet : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const std::string source = SourceRoot() + "/data/program/map/";
-        fs::create_directories(host.root.File("maps"));
-        for (const char* ext : {".rxf", ".mix", ".md", ".md1", ".md2"})
-            fs::copy_file(source + "日本全図" + ext, host.root.File(std::string("maps/日本全図") + ext));
-        doc = host.Open(host.root.File("maps/日本全図.rxf"));
+        doc = host.Open(host.CopySampleMap());
         ASSERT_NE(doc, nullptr);
         view = Host::ViewOf(doc);
         host.frame->SetActiveView(view);

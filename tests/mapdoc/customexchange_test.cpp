@@ -13,20 +13,11 @@
 #include "platform/persist/archive.h"
 #include "tests/mapdoc/customfixture.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/testbytes.h"
 
 namespace {
 
 using customfixture::CustomInfoTest;
-
-std::string Le(uint64_t v, int bytes)
-{
-    std::string s;
-    for (int i = 0; i < bytes; ++i)
-        s += static_cast<char>((v >> (8 * i)) & 0xFF);
-    return s;
-}
-
-std::string Str(const std::string& s) { return std::string(1, static_cast<char>(s.size())) + s; }
 
 // An exchange file written by hand: an empty library; the groups "全て表示",
 // "標準" and "g1" (level 2, not visible: flags 0xEF); one icon of group 1

@@ -12,18 +12,11 @@
 #include "mapdoc/tables/group.h"
 #include "platform/text/cp932.h"
 #include "tests/mapdoc/objectview.h"
+#include "tests/support/testbytes.h"
 
 namespace {
 
 using namespace maphost;
-
-std::string Le(uint64_t v, int bytes)
-{
-    std::string s;
-    for (int i = 0; i < bytes; ++i)
-        s += static_cast<char>((v >> (8 * i)) & 0xFF);
-    return s;
-}
 
 // The base record of a figure at (10, 20, 30, -40) with an empty text,
 // pen 0x0000FF style 1 width 2, brush 0x00FF00 pattern 3.

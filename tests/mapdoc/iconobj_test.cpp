@@ -10,18 +10,9 @@
 #include "mapdoc/tables/iconlib.h"
 #include "platform/base/clock.h"
 #include "platform/text/cp932.h"
+#include "tests/support/testbytes.h"
 
 namespace {
-
-std::string Le(uint64_t v, int bytes)
-{
-    std::string s;
-    for (int i = 0; i < bytes; ++i)
-        s += static_cast<char>((v >> (8 * i)) & 0xFF);
-    return s;
-}
-
-std::string Str(const std::string& s) { return std::string(1, static_cast<char>(s.size())) + s; }
 
 const std::string kIconClass = std::string("\xFF\xFF\x00\x00\x08\x00", 6) + "CIconObj";
 

@@ -177,6 +177,15 @@ public:
     {
         return dynamic_cast<CPlennaProDoc*>(app.OpenDocumentFile(path));
     }
+    // The sample map of all Japan copied into root/maps; its document's path.
+    std::string CopySampleMap()
+    {
+        const std::string source = SourceRoot() + "/data/program/map/";
+        std::filesystem::create_directories(root.File("maps"));
+        for (const char* ext : {".rxf", ".mix", ".md", ".md1", ".md2"})
+            std::filesystem::copy_file(source + "日本全図" + ext, root.File(std::string("maps/日本全図") + ext));
+        return root.File("maps/日本全図.rxf");
+    }
     static ProbeView* ViewOf(CDocument* doc) { return static_cast<ProbeView*>(doc->Views().at(0)); }
     // Gives the view a client area of exactly w x h pixels.
     static void SizeView(CPlennaProView* view, int w, int h)

@@ -15,16 +15,9 @@
 #include "platform/text/cp932.h"
 #include "platform/ui/recordinguiservices.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/testbytes.h"
 
 namespace {
-
-std::string Le(uint64_t v, int bytes)
-{
-    std::string s;
-    for (int i = 0; i < bytes; ++i)
-        s += static_cast<char>((v >> (8 * i)) & 0xFF);
-    return s;
-}
 
 // 139.41.30.5 and 35.39.29.1 in 1/100 arc-second.
 constexpr int32_t kLon = 139 * 360000 + 41 * 6000 + 30 * 100 + 50;

@@ -4,16 +4,9 @@
 #include "mapdoc/iconobj.h"
 #include "mapdoc/objectlist.h"
 #include "mapdoc/objectlistio.h"
+#include "tests/support/testbytes.h"
 
 namespace {
-
-std::string Le(uint64_t v, int bytes)
-{
-    std::string s;
-    for (int i = 0; i < bytes; ++i)
-        s += static_cast<char>((v >> (8 * i)) & 0xFF);
-    return s;
-}
 
 // Two icons written by the code, read back as two distinct objects.
 std::string TwoIcons()

@@ -39,8 +39,7 @@ protected:
     void SetUp() override
     {
         ProgramFolderTest::SetUp();
-        for (const auto& e : fs::directory_iterator(PLENNA_SAMPLE_MAP_DIR))
-            fs::copy_file(e.path(), program.File("map/" + e.path().filename().string()));
+        CopySampleMaps();
         app.SetCommandLine({});
         ASSERT_TRUE(app.InitInstance());
         frame = app.MainFrame();

@@ -74,9 +74,7 @@ protected:
     void SetUp() override
     {
         ProgramFolderTest::SetUp();
-        for (const auto& e : fs::directory_iterator(PLENNA_SAMPLE_MAP_DIR))
-            if (e.path().filename().string().rfind("日本全図.", 0) == 0)  // the sample set only
-                fs::copy_file(e.path(), program.File("map/" + e.path().filename().string()));
+        CopySampleMaps(true);
         app.SetCommandLine({});
         ASSERT_TRUE(app.InitInstance());
         frame = app.MainFrame();

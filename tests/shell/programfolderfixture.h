@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <filesystem>
+#include <string>
 #include <gtest/gtest.h>
 
 #include "platform/base/postcall.h"
@@ -25,6 +26,16 @@ protected:
     {
         for (const char* f : {"map", "Shared", "Custom", "MobileLog", "TextLog", "MapPool"})
             std::filesystem::create_directories(program.File(f));
+    }
+    // The maps shipped with the program into its "map" folder: all of them,
+    // or the sample set of all Japan alone.
+    void CopySampleMaps(bool sampleSetOnly = false)
+    {
+        for (const auto& e : std::filesystem::directory_iterator(PLENNA_SAMPLE_MAP_DIR)) {
+            const std::string name = e.path().filename().string();
+            if (!sampleSetOnly || name.rfind("日本全図.", 0) == 0)
+                std::filesystem::copy_file(e.path(), program.File("map/" + name));
+        }
     }
     // The program's whole life up to the closed main window and its shutdown.
     static void Close(CPlennaSystemApp& app)

@@ -18,20 +18,11 @@
 #include "shell/plennasystemapp.h"
 #include "tests/shell/programfolderfixture.h"
 #include "tests/support/picturewriters.h"
+#include "tests/support/testbytes.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Le(uint64_t v, int bytes)
-{
-    std::string s;
-    for (int i = 0; i < bytes; ++i)
-        s += static_cast<char>((v >> (8 * i)) & 0xFF);
-    return s;
-}
-
-std::string Str(const std::string& s) { return std::string(1, static_cast<char>(s.size())) + s; }
 
 constexpr int kCx = 139 * 360000 + 180000;  // the middle of the test map
 constexpr int kCy = 35 * 360000 + 180000;

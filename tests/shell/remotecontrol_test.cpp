@@ -39,9 +39,7 @@ protected:
     {
         UsePrivateBus();
         ProgramFolderTest::SetUp();
-        for (const auto& e : fs::directory_iterator(PLENNA_SAMPLE_MAP_DIR))
-            if (e.path().filename().string().rfind("日本全図.", 0) == 0)
-                fs::copy_file(e.path(), program.File("map/" + e.path().filename().string()));
+        CopySampleMaps(true);
         app.SetCommandLine({});
         ASSERT_TRUE(app.InitInstance());
         ASSERT_NE(app.MainFrame(), nullptr);

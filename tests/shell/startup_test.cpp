@@ -81,13 +81,6 @@ public:
 
 class StartupTest : public ProgramFolderTest {
 protected:
-    void InstallSampleMap()
-    {
-        // The sample map set only, not the other maps shipped beside it.
-        for (const auto& e : fs::directory_iterator(PLENNA_SAMPLE_MAP_DIR))
-            if (e.path().filename().string().rfind("日本全図.", 0) == 0)
-                fs::copy_file(e.path(), program.File("map/" + e.path().filename().string()));
-    }
     std::string SamplePath() const { return program.File("map/日本全図.rxf"); }
     std::string ProfilePath() const { return config.File("ORVANE/PlennaSystem.ini"); }
     Profile ReadProfile() const { return Profile(ProfilePath()); }
@@ -109,7 +102,7 @@ bool Shown(const CControlBar& bar) { return bar.Widget() && !bar.Widget()->isHid
 
 TEST_F(StartupTest, FreshStartOpensTheSampleMapWithTheDefaultBarsAndWritesTheProfileAtExit)
 {
-    InstallSampleMap();
+    CopySampleMaps(true);
     {
         CPlennaSystemApp app;
         app.SetCommandLine({});
@@ -171,7 +164,7 @@ TEST_F(StartupTest, FreshStartOpensTheSampleMapWithTheDefaultBarsAndWritesThePro
 
 TEST_F(StartupTest, StartDocumentChoice)
 {
-    InstallSampleMap();
+    CopySampleMaps(true);
     // A second copy of the whole sample set.
     fs::create_directories(program.File("other"));
     for (const auto& e : fs::directory_iterator(program.File("map")))
