@@ -18,8 +18,10 @@ public:
     // nothing else changed meanwhile: the index takes it as it stands.
     void Added(const CDrawObj& object);
 
-private:
+    // The key of an anchor and a name, byte for byte.
     static std::string Key(CPoint anchor, const std::string& name);
+
+private:
     bool Current() const;
     void Rebuild();
 

@@ -1,7 +1,6 @@
 #include "mapdoc/custommerge.h"
 
-#include <cstring>
-
+#include "mapdoc/custominfoindex.h"
 #include "mapdoc/drawobj.h"
 #include "mapdoc/mapobjects.h"
 
@@ -19,10 +18,7 @@ CCustomInfoMerger::~CCustomInfoMerger() { Finish(); }
 
 std::string CCustomInfoMerger::KeyOf(const CDrawObj& object)
 {
-    std::string key(8, '\0');
-    std::memcpy(key.data(), &object.m_centre.x, 4);
-    std::memcpy(key.data() + 4, &object.m_centre.y, 4);
-    return key + object.m_name;
+    return CCustomInfoIndex::Key(object.m_centre, object.m_name);
 }
 
 void CCustomInfoMerger::Merge(CDrawObj* object)

@@ -117,6 +117,8 @@ public:
     bool CenterOn(const CPoint& mapPoint);
     // A loaded map whose defined range holds the point.
     bool IsWithinMap(const CPoint& mapPoint) const;
+    // The message CenterOn gives for a point outside the map.
+    static void ReportOutsideMap();
     CPoint GetCenterGeoPoint() const;
     CPoint GetViewCenterGeo() const;
     CPoint ClientToMap(const CPoint& client) const;

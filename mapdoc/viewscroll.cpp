@@ -312,12 +312,17 @@ bool CPlennaProView::IsWithinMap(const CPoint& map) const
     return geo.left <= map.x && map.x <= geo.right && geo.bottom <= map.y && map.y <= geo.top;
 }
 
+void CPlennaProView::ReportOutsideMap()
+{
+    AfxMessageBox(CP932("この地図の定義範囲外のため移動出来ません。"), MB_ICONSTOP);
+}
+
 bool CPlennaProView::CenterOn(const CPoint& map)
 {
     if (!IsMapLoaded())
         return false;
     if (!IsWithinMap(map)) {
-        AfxMessageBox(CP932("この地図の定義範囲外のため移動出来ません。"), MB_ICONSTOP);
+        ReportOutsideMap();
         return false;
     }
     GetClientRect(&m_rectClient);
