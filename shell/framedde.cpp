@@ -5,12 +5,11 @@
 
 #include "mapdoc/hints.h"
 #include "mapdoc/marker.h"
+#include "mapdoc/plennaprodoc.h"
 #include "mapdoc/plennaproview.h"
 #include "mapdoc/sheetedit.h"
-#include "mapdoc/tables/group.h"
 #include "platform/base/postcall.h"
-#include "platform/text/cp932.h"
-#include "platform/ui/uiservices.h"
+#include "platform/framework/winapp.h"
 #include "shell/mainframe.h"
 
 namespace {
@@ -61,7 +60,7 @@ void CFrameDde::CenterOn(CPoint point)
         if (!shown) {
             shown = true;
             PostCall([] {
-                AfxMessageBox(CP932("この地図の定義範囲外のため移動出来ません。"), MB_ICONSTOP);
+                CPlennaProView::ReportOutsideMap();
                 shown = false;
             });
         }
@@ -109,6 +108,18 @@ void CFrameDde::PostClose()
         if (alive.Alive())
             frame_.OnSysCommand(SC_CLOSE);
     });
+}
+
+void CFrameDde::RemoveObject(CDrawObj* object)
+{
+    // The document's removal takes it out of every view's selection too.
+    if (CWinApp* app = AfxGetApp())
+        for (CDocument* doc : app->Documents())
+            if (auto* map = dynamic_cast<CPlennaProDoc*>(doc)) {
+                map->RemoveObject(object);
+                return;
+            }
+    CDdeCommandHost::RemoveObject(object);
 }
 
 bool CFrameDde::IsModalActive() const { return QApplication::activeModalWidget() != nullptr; }

@@ -31,6 +31,7 @@ public:
     void UpdateAllDocumentViews() override;
     void ShowSearchResults() override;
     void PostClose() override;
+    void RemoveObject(CDrawObj* object) override;
     bool IsModalActive() const override;
     bool IsEditedBySheet(const CDrawObj* object) const override;
     bool ExecuteAccess(const std::string& text) override;

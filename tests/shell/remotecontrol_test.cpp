@@ -108,10 +108,15 @@ TEST_F(RemoteControlTest, ADatabaseProgramPlacesFindsMovesOpensAndDeletesIcons)
     ASSERT_TRUE(peer.Expect("result request OPEN"));
     EXPECT_EQ(Executes(peer), 1);
 
+    // Selected in the map window and listed in the panel when it goes.
+    SelectObjectsInView(frame->m_pActiveMapView, {icon});
+    frame->FlushCustomInfoList();
     peer.Send("poke delete 35.24.000,139.46.000,東京駅");
     ASSERT_TRUE(peer.Expect("result poke ok"));
     EXPECT_TRUE(theCustomInfoList.IsEmpty());
     EXPECT_FALSE(theSearchResultList.Contains(icon));
+    EXPECT_TRUE(frame->m_pActiveMapView->m_selection.IsEmpty()) << "no view keeps the freed icon";
+    frame->FlushCustomInfoList();
     EXPECT_TRUE(ui.messages.empty());
 }
 
